@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Loads the bash completions for levelseek and levelview as bash-completion
+# would, and checks what they offer: an option, the form of --densest's
+# value, and file names after levelview's -o.
+set -uo pipefail
+source=$(cd "$1" && pwd)
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cd "$folder" && touch a.csv a.svg level.txt
+source "$source/completion/levelseek"
+source "$source/completion/levelview"
+
+status=0
+offers() {
+  local expected=$1 function=$2
+  shift 2
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  "$function"
+  [[ "${COMPREPLY[*]}" == "$expected" ]] || { echo "${COMP_WORDS[*]}: offered '${COMPREPLY[*]}', not '$expected'"; status=1; }
+}
+offers "--seeds-from" _levelseek levelseek --seeds-f
+offers "--seeds --seeds-from" _levelseek levelseek --csv --see
+offers "40:" _levelseek levelseek --densest 40
+offers "" _levelseek levelseek 1000 -20
+offers "a.svg" _levelview levelview -o a.s
+offers "--help" _levelview levelview --h
+exit $status
