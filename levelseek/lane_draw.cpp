@@ -2,6 +2,8 @@
 
 #include "lane_draw.h"
 
+#include "seed_jump.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -55,6 +57,30 @@ const LaneKernel* laneKernelNamed(const std::vector<LaneKernel>& kernels, std::s
     return named != kernels.end() ? &*named : nullptr;
 }
 
+namespace {
+
+// With l = ceil(log2(divisor)) and a multiplier of ceil(2^(31 + l) /
+// divisor), which is below 2^32, the quotient of a value below 2^31,
+// (value * multiplier) >> (31 + l), is exact.
+void setDivision(std::uint32_t divisor, std::uint32_t& multiplier, std::uint32_t& shift) {
+    const auto bits = static_cast<int>(std::bit_width(divisor - 1));
+    multiplier = static_cast<std::uint32_t>(((std::uint64_t{1} << (valueBits + bits)) + divisor - 1) / divisor);
+    shift = static_cast<std::uint32_t>(bits - 1);
+}
+
+}  // namespace
+
+JumpQuery makeJumpQuery(std::size_t valueIndex, std::uint32_t divisor, std::uint32_t remainder) {
+    JumpQuery query;
+    const JumpCoefficients coefficients = jumpCoefficients(valueIndex + 1).back();
+    std::copy(coefficients.begin(), coefficients.end(), query.coefficients);
+    std::copy(wordPowers().begin(), wordPowers().end(), query.powers);
+    query.divisor = divisor;
+    setDivision(divisor, query.multiplier, query.shift);
+    query.remainder = remainder;
+    return query;
+}
+
 LaneQuery makeLaneQuery(const LevelParameters& parameters, const Constraints& constraints) {
     LaneQuery query;
     query.levelLength = parameters.levelLength;
@@ -62,13 +88,7 @@ LaneQuery makeLaneQuery(const LevelParameters& parameters, const Constraints& co
     // their remainder by its magnitude.
     const std::int64_t distance = parameters.maxDistance;
     query.distance = static_cast<std::uint32_t>(distance < 0 ? -distance : distance);
-    // Values are below 2^31, so with l = ceil(log2(distance)) and a
-    // multiplier of ceil(2^(31 + l) / distance), which is below 2^32, the
-    // quotient (value * multiplier) >> (31 + l) is exact.
-    const auto bits = static_cast<int>(std::bit_width(query.distance - 1));
-    query.multiplier =
-        static_cast<std::uint32_t>(((std::uint64_t{1} << (valueBits + bits)) + query.distance - 1) / query.distance);
-    query.shift = static_cast<std::uint32_t>(bits - 1);
+    setDivision(query.distance, query.multiplier, query.shift);
     const Bounds every;
     query.keepsCount = constraints.count.lowest > 0 || constraints.count.highest != every.highest;
     query.keepsLongestGap = constraints.longestGap.lowest > 0 || constraints.longestGap.highest < INT32_MAX;

@@ -39,6 +39,18 @@ struct LaneQuery {
     std::uint64_t* drawn = nullptr;
 };
 
+// What the jump needs to examine a run of seeds on one value of the
+// generator (see seed_jump.h): plain arrays, since the kernels must not
+// compile the standard library's functions for their instruction sets.
+struct JumpQuery {
+    std::uint32_t coefficients[31] = {};  // of the value, over the seed's words
+    std::uint32_t powers[31] = {};        // 16807^j modulo 2^31 - 1
+    std::uint32_t divisor = 600;          // the value is taken modulo this, 2 to 2^31...
+    std::uint32_t multiplier = 0;         // (with shift, as LaneQuery's, for this divisor)
+    std::uint32_t shift = 0;
+    std::uint32_t remainder = 0;  // ...and must leave this
+};
+
 // The figures of one lane's level. A rejected level was left as soon as a
 // limit was passed: its figures are partial, and it meets no constraints.
 struct LaneFigures {
@@ -62,6 +74,13 @@ struct LaneKernel {
     // Writes the first count values of the generator seeded with seeds[0]
     // to [lanes - 1]: values[k * lanes + lane] is the k-th value of that lane.
     void (*randomValues)(const std::uint32_t* seeds, std::size_t count, std::uint32_t* values) = nullptr;
+    // Writes to found, in ascending order, the seeds of firstSeed to
+    // firstSeed + count - 1 whose value of query leaves query.remainder,
+    // and returns how many. Seed 0, which draws as seed 1 does, is never
+    // among them: it is the caller's to examine.
+    // REQUIRES: firstSeed + count - 1 <= 2^31 - 1; found has room for count.
+    std::size_t (*jumpMatches)(const JumpQuery& query, std::int32_t firstSeed, std::uint32_t count,
+                               std::int32_t* found) = nullptr;
 };
 
 // Returns the kernels this processor can run, the fastest first.
@@ -87,6 +106,11 @@ const LaneKernel* laneKernelNamed(const std::vector<LaneKernel>& kernels, std::s
 // window only when they bound it.
 // REQUIRES: parameters.levelLength > 0 and checkParameters() accepts them.
 LaneQuery makeLaneQuery(const LevelParameters& parameters, const Constraints& constraints);
+
+// Returns the query for the value of index valueIndex of random() (from 0)
+// to leave remainder modulo divisor.
+// REQUIRES: 2 <= divisor <= 2^31, remainder < divisor.
+JumpQuery makeJumpQuery(std::size_t valueIndex, std::uint32_t divisor, std::uint32_t remainder);
 
 // The kernels, defined each in its own file.
 extern const LaneKernel genericLaneKernel;
