@@ -6,6 +6,7 @@
 // draws it, and its figures checked again.
 
 #include "lane_draw.h"
+#include "level_identify.h"
 #include "level_parameters.h"
 #include "seed_list.h"
 #include "seed_scan.h"
@@ -350,6 +351,8 @@ int main(int argumentCount, char** arguments) {
     }
     // Out of memory anywhere, the search says so in French and fails.
     try {
+        if (!request.identify.empty())
+            return identifyLevel(request);
         return seek(request);
     } catch (const std::bad_alloc&) {
         tell("levelseek : m\xE9moire insuffisante.\n");

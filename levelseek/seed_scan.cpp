@@ -261,7 +261,12 @@ void examineBlocks(SeedScan& scan, ThreadTally& tally) {
             block->seeds = std::min(scan.seedsPerBlock, scan.seedCount - block->first);
         }
         bool whole = false;
-        if (scan.setup.parameters.levelLength <= 0)
+        if (scan.setup.examine) {
+            whole = scan.setup.examine(seedAt(scan, block->first), static_cast<std::uint32_t>(block->seeds),
+                                       &scan.stop, block->matches);
+            if (whole)
+                add(tally.laneSeeds, block->seeds);
+        } else if (scan.setup.parameters.levelLength <= 0)
             whole = examineEmptyLevels(scan, *block);
         else if (scan.setup.kernel != nullptr)
             whole = examineWithLanes(scan, *block, tally, ring, figures);
@@ -311,9 +316,11 @@ ScanHandle startScan(const ScanSetup& setup) {
     scan->setup = setup;
     if (setup.kernel == nullptr)
         scan->setup.threads = 1;
-    if (setup.parameters.levelLength > 0)
+    if (setup.parameters.levelLength > 0 && !setup.examine)
         scan->query = makeLaneQuery(setup.parameters, setup.constraints);
-    if (setup.parameters.levelLength > 0) {
+    if (setup.examine) {
+        scan->seedsPerBlock = setup.examinedPerBlock;
+    } else if (setup.parameters.levelLength > 0) {
         // Gaps are (|maxDistance| - 1) / 2 on average.
         const double gap = (std::abs(static_cast<double>(setup.parameters.maxDistance)) - 1) / 2;
         const double asteroids = static_cast<double>(setup.parameters.levelLength) / gap;
@@ -448,6 +455,32 @@ LevelFigures libraryFigures(const LevelParameters& parameters, std::int64_t wind
     LevelFigures figures;
     libraryFigures(parameters, window, LibraryAccess::reentrant, {}, figures);
     return figures;
+}
+
+void startLibraryDraw(LibraryDraw& draw, std::int32_t seed, LibraryAccess access) {
+    draw.own = access == LibraryAccess::reentrant;
+    const auto unsignedSeed = static_cast<std::uint32_t>(seed);
+    if (draw.own) {
+        draw.data = random_data{};
+        static_cast<void>(initstate_r(unsignedSeed, draw.state.data(), draw.state.size(), &draw.data));
+        static_cast<void>(srandom_r(unsignedSeed, &draw.data));
+        return;
+    }
+    draw.held = std::unique_lock(libraryGenerator);
+    srandom(unsignedSeed);
+}
+
+std::uint32_t nextLibraryValue(LibraryDraw& draw) {
+    if (!draw.own)
+        return static_cast<std::uint32_t>(random());
+    std::int32_t value = 0;
+    static_cast<void>(random_r(&draw.data, &value));
+    return static_cast<std::uint32_t>(value);
+}
+
+void withProcessGenerator(const std::function<void()>& use) {
+    const std::lock_guard lock(libraryGenerator);
+    use();
 }
 
 bool kernelAgreesWithLibrary(const LaneKernel& kernel) {

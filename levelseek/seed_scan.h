@@ -10,7 +10,11 @@
 #include "level.h"
 #include "level_figures.h"
 
+#include <array>
 #include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,6 +23,13 @@
 enum class LibraryAccess {
     reentrant,  // a state of each caller's own, with srandom_r() and random_r(), on every thread
     locked,     // the process's one, with srandom() and random(), by one caller at a time
+};
+
+// A seed the scan found and the C library's draw confirmed, with the
+// figures of that draw.
+struct SeedMatch {
+    std::int32_t seed = 0;
+    LevelFigures figures;
 };
 
 struct ScanSetup {
@@ -32,13 +43,13 @@ struct ScanSetup {
     unsigned threads = 1;                // at least 1
     const LaneKernel* kernel = nullptr;  // nullptr: the C library's generator, on one thread
     LibraryAccess library = LibraryAccess::reentrant;
-};
-
-// A seed the scan found and the C library's draw confirmed, with the
-// figures of that draw.
-struct SeedMatch {
-    std::int32_t seed = 0;
-    LevelFigures figures;
+    // When set, examines each block of the range in place of the draw:
+    // adds the block's matches, in seed order, to matches, and returns
+    // false, unfinished, once *stop became true. Called by every thread at
+    // once; for a range, not a list.
+    std::function<bool(std::int32_t firstSeed, std::uint32_t count, const bool* stop, std::vector<SeedMatch>& matches)>
+        examine;
+    std::uint64_t examinedPerBlock = 1 << 20;  // the seeds of a block, with examine
 };
 
 enum class ScanStep {
@@ -104,6 +115,26 @@ struct DrawWatch {
 bool libraryFigures(const LevelParameters& parameters, std::int64_t window, LibraryAccess access,
                     const DrawWatch& watch, LevelFigures& figures);
 LevelFigures libraryFigures(const LevelParameters& parameters, std::int64_t window);
+
+// The C library's generator, seeded, for a caller that takes its values
+// one at a time: a state of the caller's own when access is reentrant, the
+// process's one, held while this lives, when it is locked.
+struct LibraryDraw {
+    random_data data{};
+    std::array<char, 128> state{};
+    std::unique_lock<std::mutex> held;
+    bool own = true;
+};
+
+// REQUIRES: draw is not moved afterwards (its data points into its state).
+void startLibraryDraw(LibraryDraw& draw, std::int32_t seed, LibraryAccess access);
+
+// The next value of random(), 0 to 2^31 - 1.
+std::uint32_t nextLibraryValue(LibraryDraw& draw);
+
+// Calls use() holding the process's generator, so that generateLevel()
+// may draw while a scan's threads may be drawing too.
+void withProcessGenerator(const std::function<void()>& use);
 
 // Returns whether kernel's generator gives, in every lane position, the
 // values of the C library's random() after srandom() for a handful of

@@ -101,6 +101,9 @@ std::string parseDensest(std::string_view text, SeekRequest& request) {
 std::string applyOption(std::string_view name, std::string_view value, SeekRequest& request) {
     std::int64_t number = 0;
     std::string problem;
+    const bool condition = name == "--count" || name == "--clear-start" || name == "--longest-gap" || name == "--densest";
+    if (condition && request.constraintGiven.empty())
+        request.constraintGiven = std::string(name);
     if (name == "--seeds") {
         Bounds seeds;
         problem = parseRange(value, "--seeds", INT32_MIN, INT32_MAX, seeds);
@@ -112,6 +115,11 @@ std::string applyOption(std::string_view name, std::string_view value, SeekReque
             return "--seeds-from attend un nom de fichier, ou - pour l'entr\xE9"
                    "e standard";
         request.seedsFrom = std::string(value);
+    } else if (name == "--identify") {
+        if (value.empty())
+            return "--identify attend un nom de fichier, ou - pour l'entr\xE9"
+                   "e standard";
+        request.identify = std::string(value);
     } else if (name == "--skip") {
         problem = parseNumber(value, "--skip", 0, INT64_MAX, number);
         request.skip = static_cast<std::uint64_t>(number);
@@ -135,9 +143,9 @@ std::string applyOption(std::string_view name, std::string_view value, SeekReque
 }
 
 bool takesValue(std::string_view name) {
-    constexpr std::array<std::string_view, 9> withValues{"--seeds",   "--seeds-from",  "--skip",
-                                                         "--count",   "--clear-start", "--longest-gap",
-                                                         "--densest", "--first",       "--threads"};
+    constexpr std::array<std::string_view, 10> withValues{"--seeds",   "--seeds-from",  "--skip",  "--count",
+                                                          "--clear-start", "--longest-gap", "--densest", "--first",
+                                                          "--threads",     "--identify"};
     return std::find(withValues.begin(), withValues.end(), name) != withValues.end();
 }
 
@@ -179,6 +187,8 @@ std::string readOption(const std::vector<std::string_view>& arguments, std::size
 
 const std::string_view seekUsage =
     "Usage : levelseek [OPTIONS] LONGUEUR DISTANCE VITESSE_X VITESSE_Y\n"
+    "        levelseek --identify FICHIER [--seeds INTERVALLE] [--first N] [--csv]\n"
+    "                  [LONGUEUR DISTANCE VITESSE_X VITESSE_Y]\n"
     "Cherche, parmi les graines de levelgen, celles dont le level remplit toutes\n"
     "les conditions donn\xE9"
     "es. LONGUEUR DISTANCE VITESSE_X VITESSE_Y sont les quatre\n"
@@ -205,6 +215,11 @@ const std::string_view seekUsage =
     "                           dans FEN\xCATRE unit\xE9s cons\xE9"
     "cutives (INTERVALLE peut\n"
     "                           \xEAtre vide : FEN\xCATRE:)\n"
+    "  --identify FICHIER       retrouve la graine et les limites qui ont fait ce\n"
+    "                           level (- pour l'entr\xE9"
+    "e standard) : une ligne\n"
+    "                           GRAINE LONGUEUR DISTANCE VITESSE_X VITESSE_Y par\n"
+    "                           solution, \xE0 donner telle quelle \xE0 levelgen\n"
     "  --first N                s'arr\xEAte apr\xE8s les N plus petites graines trouv\xE9"
     "es\n"
     "  --threads N              nombre de threads (d\xE9"
@@ -246,6 +261,19 @@ std::string parseSeekRequest(const std::vector<std::string_view>& arguments, See
         return "--seeds et --seeds-from ne vont pas ensemble : une plage ou une liste de graines";
     if (request.skip != 0 && request.seedsFrom.empty())
         return "--skip ne va qu'avec --seeds-from";
+    if (!request.identify.empty()) {
+        if (!request.seedsFrom.empty())
+            return "--identify et --seeds-from ne vont pas ensemble : l'identification parcourt une plage de graines";
+        if (!request.constraintGiven.empty())
+            return "--identify et " + request.constraintGiven +
+                   " ne vont pas ensemble : c'est le fichier qui dit ce que doit \xEAtre le level";
+        if (limits.empty())
+            return {};
+        if (limits.size() != limitFields.size())
+            return "avec --identify, on donne les quatre limites LONGUEUR DISTANCE VITESSE_X VITESSE_Y ou aucune, "
+                   "et non " +
+                   std::to_string(limits.size());
+    }
     if (limits.size() != limitFields.size())
         return "il faut quatre limites, LONGUEUR DISTANCE VITESSE_X VITESSE_Y, et non " + std::to_string(limits.size());
     for (std::size_t index = 0; index < limits.size(); ++index) {
@@ -255,5 +283,6 @@ std::string parseSeekRequest(const std::vector<std::string_view>& arguments, See
             return problem;
         request.limits.*limitFields[index].field = static_cast<std::int32_t>(value);
     }
+    request.limitsGiven = true;
     return {};
 }
