@@ -49,12 +49,12 @@ constexpr std::size_t mostShownValues = 6;
 
 // The file, read once: what the scan needs, and a way to read it again.
 struct LevelFile {
-    std::string name;      // as the user gave it
-    std::string shown;     // in the user's character set
-    int descriptor = -1;   // read again from start, when it has more than keptLines lines
+    std::string name;     // as the user gave it
+    std::string shown;    // in the user's character set
+    int descriptor = -1;  // read again from start, when it has more than keptLines lines
     off_t start = 0;
-    bool owned = false;    // the descriptor is closed with the file
-    FILE* copy = nullptr;  // standard input that is not a file, as it was read
+    bool owned = false;           // the descriptor is closed with the file
+    FILE* copy = nullptr;         // standard input that is not a file, as it was read
     std::vector<Asteroid> first;  // its first lines, up to keptLines
     std::uint64_t count = 0;
     Asteroid last;
@@ -178,8 +178,8 @@ bool nextAsteroid(LevelStream& stream, Asteroid& asteroid) {
         if (got < 0 && errno == EINTR)
             continue;
         stream.next = 0;
-        if (got <= 0 || !readLevelChunk(stream.reader, {stream.buffer.data(), static_cast<std::size_t>(got)},
-                                        stream.batch)) {
+        if (got <= 0 ||
+            !readLevelChunk(stream.reader, {stream.buffer.data(), static_cast<std::size_t>(got)}, stream.batch)) {
             stream.broken = true;
             return false;
         }
@@ -197,16 +197,15 @@ bool sameAsteroid(const Asteroid& left, const Asteroid& right) {
 struct Probe {
     const LaneKernel* kernel = nullptr;  // nullptr: the C library's draw, seed by seed
     LibraryAccess library = LibraryAccess::reentrant;
-    std::size_t firstLine = 0;           // the group's, counted from 0
-    std::vector<DrawnLine> lines;        // the group's lines; their values unused
-    JumpQuery lanes;                     // the y of the group's first line
+    std::size_t firstLine = 0;                   // the group's, counted from 0
+    std::vector<DrawnLine> lines;                // the group's lines; their values unused
+    JumpQuery lanes;                             // the y of the group's first line
     std::vector<JumpCoefficients> coefficients;  // of the values up to the group's last
     std::optional<LevelParameters> limits;       // given: the lines must be drawn with them
 };
 
 bool lineDrawn(const Probe& probe, const DrawnLine& line, const std::uint32_t* values) {
-    if (values[3] % static_cast<std::uint32_t>(drawRules::verticalRange) !=
-        static_cast<std::uint32_t>(line.asteroid.y))
+    if (values[3] % static_cast<std::uint32_t>(drawRules::verticalRange) != static_cast<std::uint32_t>(line.asteroid.y))
         return false;
     if (!probe.limits)
         return true;
@@ -434,8 +433,8 @@ std::string valuesText(const LevelParameters& values) {
 }
 
 std::string asteroidText(const Asteroid& asteroid) {
-    return std::to_string(asteroid.x) + ' ' + std::to_string(asteroid.y) + ' ' + std::to_string(asteroid.speedX) +
-           ' ' + std::to_string(asteroid.speedY);
+    return std::to_string(asteroid.x) + ' ' + std::to_string(asteroid.y) + ' ' + std::to_string(asteroid.speedX) + ' ' +
+           std::to_string(asteroid.speedY);
 }
 
 std::string rangeText(const std::pair<std::int64_t, std::int64_t>& range, std::string_view between) {
@@ -473,8 +472,8 @@ struct Identification {
     LibraryAccess library = LibraryAccess::reentrant;
     Output output;
     Progress progress;
-    std::uint64_t written = 0;        // solutions written
-    std::uint64_t fitting = 0;        // seeds the scan found in the group
+    std::uint64_t written = 0;            // solutions written
+    std::uint64_t fitting = 0;            // seeds the scan found in the group
     std::vector<std::int32_t> undecided;  // with few lines and no limits: the first seeds found
     std::optional<Verdict> nearest;
 };
@@ -571,8 +570,9 @@ std::string resumeHint(const Identification& identification, std::int64_t next) 
     if (request.csv)
         hint += " --no-header";
     if (request.identify == "-")
-        hint += ", le m\xEAme level sur l'entr\xE9"
-                "e standard";
+        hint +=
+            ", le m\xEAme level sur l'entr\xE9"
+            "e standard";
     else if (!shellWord(request.identify))
         hint += ", FICHIER \xE9tant le m\xEAme fichier (son nom ne peut pas s'afficher tel quel)";
     return hint;
@@ -670,10 +670,11 @@ void tellNearest(const Identification& identification) {
     const std::string line = std::to_string(comparison.line);
     switch (comparison.end) {
     case Comparison::End::differs:
-        text += "levelseek : le fichier s'en \xE9"
-                "carte \xE0 la ligne " +
-                line + " : \xAB " + asteroidText(comparison.inFile) + " \xBB dans le fichier, \xAB " +
-                asteroidText(comparison.inLevel) + " \xBB dans le level.\n";
+        text +=
+            "levelseek : le fichier s'en \xE9"
+            "carte \xE0 la ligne " +
+            line + " : \xAB " + asteroidText(comparison.inFile) + " \xBB dans le fichier, \xAB " +
+            asteroidText(comparison.inLevel) + " \xBB dans le level.\n";
         break;
     case Comparison::End::fileShorter:
         text += "levelseek : le fichier s'arr\xEAte avant la fin du level, qui continue \xE0 la ligne " + line +

@@ -83,8 +83,7 @@ bool modulusFits(const SpeedYLimit& limit, std::uint32_t modulus, const DrawnLin
 // 2^32; since that multiple lies between -K and 3 * 2^31, K divides one of
 // three numbers with an odd quotient.
 std::vector<std::uint32_t> firstModuli(const SpeedYLimit& limit) {
-    const std::int64_t doubled =
-        static_cast<std::uint32_t>(2 * (std::int64_t{limit.firstValue} - limit.firstSpeed));
+    const std::int64_t doubled = static_cast<std::uint32_t>(2 * (std::int64_t{limit.firstValue} - limit.firstSpeed));
     std::vector<std::uint32_t> moduli;
     const auto consider = [&](std::int64_t modulus) {
         if (modulus >= 2 && modulus <= twoTo31 && modulus % 2 == 0) {
@@ -209,19 +208,27 @@ void addLine(LevelInference& inference, const DrawnLine& line) {
 
 std::optional<IdentifiedLimits> chooseLimits(const LevelInference& inference, std::int64_t lengthLowest,
                                              std::int64_t lengthHighest) {
-    // The last position may pass the length by |maxDistance| - 2, no more.
-    const std::int64_t mostDistance = std::min(highestMagnitude, std::int64_t{INT32_MAX} + 2 - lengthLowest);
-    const ValueRanges distances = magnitudes(inference.distance, fewestDistance, mostDistance);
+    // The last position may pass the length by |maxDistance| - 2, no more:
+    // a distance that leaves every length possible, if there is one.
+    const auto distancesUpTo = [&](std::int64_t length) {
+        return magnitudes(inference.distance, fewestDistance,
+                          std::min(highestMagnitude, std::int64_t{INT32_MAX} + 2 - length));
+    };
+    const ValueRanges distances = distancesUpTo(lengthLowest);
+    const ValueRanges roomy = distancesUpTo(lengthHighest);
     const ValueRanges speedsX = magnitudes(inference.speedX, 1, highestMagnitude);
     if (lengthLowest > lengthHighest || distances.empty() || speedsX.empty() || inference.speedY.moduli.empty())
         return std::nullopt;
     IdentifiedLimits identified;
     LevelParameters& limits = identified.limits;
-    const std::int64_t distance = chosenMagnitude(inference.distance, distances);
+    const std::int64_t distance = chosenMagnitude(inference.distance, roomy.empty() ? distances : roomy);
     limits.maxDistance = wrapped(distance < twoTo31 ? distance : -distance);
-    const std::int64_t mostLength = std::min(lengthHighest, std::int64_t{INT32_MAX} + 2 - distance);
-    identified.lengths = {{lengthLowest, mostLength}};
-    limits.levelLength = wrapped(roundest(lengthLowest, mostLength));
+    const auto mostLength = [&](std::int64_t magnitude) {
+        return std::min(lengthHighest, std::int64_t{INT32_MAX} + 2 - magnitude);
+    };
+    // Each value said possible goes with some values of the others.
+    identified.lengths = {{lengthLowest, mostLength(distances.front().first)}};
+    limits.levelLength = wrapped(roundest(lengthLowest, mostLength(distance)));
     if (inference.speedX.divides == 0 && speedsX.front().first + 1 < twoTo31) {
         limits.maxSpeedX = wrapped(roundest(speedsX.front().first + 1, twoTo31 - 1));
     } else {
@@ -246,8 +253,7 @@ std::int64_t roundest(std::int64_t lowest, std::int64_t highest) {
         return 0;
     for (std::int64_t power = largestPowerOfTen; power > 1; power /= decimalBase) {
         // The multiple of power nearest zero in the range, if any.
-        const std::int64_t multiple =
-            lowest > 0 ? (lowest + power - 1) / power * power : highest / power * power;
+        const std::int64_t multiple = lowest > 0 ? (lowest + power - 1) / power * power : highest / power * power;
         if (multiple >= lowest && multiple <= highest)
             return multiple;
     }

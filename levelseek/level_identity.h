@@ -21,9 +21,9 @@
 
 // One line of a level file beside the four values of random() that drew it.
 struct DrawnLine {
-    Asteroid asteroid;              // as the file has it
-    std::int32_t previousX = 0;     // x of the line before, 0 for the first
-    std::uint32_t values[4] = {};   // 0 to 2^31 - 1: the values for the gap, speedY, speedX and y, in the order drawn
+    Asteroid asteroid;             // as the file has it
+    std::int32_t previousX = 0;    // x of the line before, 0 for the first
+    std::uint32_t values[4] = {};  // 0 to 2^31 - 1: the values for the gap, speedY, speedX and y, in the order drawn
 };
 
 // The magnitudes K from lowest on for which value mod K gave each
@@ -37,8 +37,8 @@ struct DivisorLimit {
 // The possible K = |2 maxSpeedY| (wrapped) and what they are checked with.
 struct SpeedYLimit {
     bool started = false;
-    std::uint32_t firstValue = 0;      // the first line's value for speedY
-    std::int32_t firstSpeed = 0;       // the first line's speedY
+    std::uint32_t firstValue = 0;       // the first line's value for speedY
+    std::int32_t firstSpeed = 0;        // the first line's speedY
     std::vector<std::uint32_t> moduli;  // the K still possible, even, 2 to 2^31, ascending
 };
 
@@ -59,7 +59,8 @@ void addLine(LevelInference& inference, const DrawnLine& line);
 using ValueRanges = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
 // Four limits that give the lines added, and every value each could have
-// had beside the others.
+// had with some values of the others (a longer length may need a shorter
+// distance).
 struct IdentifiedLimits {
     LevelParameters limits;  // the seed is not set
     ValueRanges lengths;
@@ -77,5 +78,5 @@ std::optional<IdentifiedLimits> chooseLimits(const LevelInference& inference, st
                                              std::int64_t lengthHighest);
 
 // The number from lowest to highest with the most zeros at its end, the
-// smallest of those. REQUIRES: lowest <= highest.
+// nearest zero of those. REQUIRES: lowest <= highest.
 std::int64_t roundest(std::int64_t lowest, std::int64_t highest);

@@ -8,9 +8,9 @@
 #include "lane_draw.h"
 #include "level_identify.h"
 #include "level_parameters.h"
+#include "search_console.h"
 #include "seed_list.h"
 #include "seed_scan.h"
-#include "search_console.h"
 #include "seek_request.h"
 #include "user_text.h"
 
@@ -35,7 +35,6 @@
 
 namespace {
 
-
 int refuse(const std::string& problem) {
     static_cast<void>(writeWhole(
         STDERR_FILENO, forUser("levelseek : ") + forUserWithBytes(problem) + forUser(". Voir levelseek --help.\n")));
@@ -54,7 +53,6 @@ struct ListSeeds {
     SeedList list;
     bool rereadable = false;  // a regular file, which a resumed search reads again
 };
-
 
 // The seeds of --seeds-from, each once at its first place, read whole
 // before anything is written, so that a bad line leaves standard output
@@ -110,7 +108,6 @@ ListReading readSeedList(const SeekRequest& request, ListSeeds& seeds) {
     return ListReading::whole;
 }
 
-
 void writeMatch(Output& output, const SeekRequest& request, std::int32_t seed, const LevelFigures& figures) {
     std::string& line = output.pending;
     line += std::to_string(seed);
@@ -128,7 +125,6 @@ void writeMatch(Output& output, const SeekRequest& request, std::int32_t seed, c
     if (line.size() >= outputChunk)
         flush(output);
 }
-
 
 void writeMatches(const SeekRequest& request, const std::vector<SeedMatch>& matches, Output& output,
                   std::uint64_t& written) {

@@ -7,8 +7,8 @@
 #include "lane_draw.h"
 #include "seed_scan.h"
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>

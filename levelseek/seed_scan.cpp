@@ -262,8 +262,8 @@ void examineBlocks(SeedScan& scan, ThreadTally& tally) {
         }
         bool whole = false;
         if (scan.setup.examine) {
-            whole = scan.setup.examine(seedAt(scan, block->first), static_cast<std::uint32_t>(block->seeds),
-                                       &scan.stop, block->matches);
+            whole = scan.setup.examine(seedAt(scan, block->first), static_cast<std::uint32_t>(block->seeds), &scan.stop,
+                                       block->matches);
             if (whole)
                 add(tally.laneSeeds, block->seeds);
         } else if (scan.setup.parameters.levelLength <= 0)

@@ -12,11 +12,11 @@
 
 #include <array>
 #include <chrono>
-#include <cstdlib>
-#include <mutex>
-#include <functional>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // How the C library's generator is drawn from.

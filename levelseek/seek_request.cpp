@@ -101,7 +101,8 @@ std::string parseDensest(std::string_view text, SeekRequest& request) {
 std::string applyOption(std::string_view name, std::string_view value, SeekRequest& request) {
     std::int64_t number = 0;
     std::string problem;
-    const bool condition = name == "--count" || name == "--clear-start" || name == "--longest-gap" || name == "--densest";
+    const bool condition =
+        name == "--count" || name == "--clear-start" || name == "--longest-gap" || name == "--densest";
     if (condition && request.constraintGiven.empty())
         request.constraintGiven = std::string(name);
     if (name == "--seeds") {
@@ -143,7 +144,7 @@ std::string applyOption(std::string_view name, std::string_view value, SeekReque
 }
 
 bool takesValue(std::string_view name) {
-    constexpr std::array<std::string_view, 10> withValues{"--seeds",   "--seeds-from",  "--skip",  "--count",
+    constexpr std::array<std::string_view, 10> withValues{"--seeds",       "--seeds-from",  "--skip",    "--count",
                                                           "--clear-start", "--longest-gap", "--densest", "--first",
                                                           "--threads",     "--identify"};
     return std::find(withValues.begin(), withValues.end(), name) != withValues.end();
