@@ -29,6 +29,7 @@ offers "[]" _levelseek levelseek 1000 -20
 offers "[]" _levelseek levelseek -- --s
 offers "[seed list.txt]" _levelseek levelseek --seeds-from se
 offers "[x*]" _levelseek levelseek --seeds-from 'x*'
+offers "[seed list.txt]" _levelseek levelseek --identify se
 offers "[a.svg]" _levelview levelview -o a.s
 offers "[--help]" _levelview levelview --h
 offers "[--sheet]" _levelview levelview --sh

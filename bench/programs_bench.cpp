@@ -1,4 +1,4 @@
-// Measures levelgen and levelview and prints the figures; it asserts
+// Measures levelgen, levelview and levelseek and prints the figures; it asserts
 // nothing, since these machines are shared and noisy. It reports:
 //  - the draw alone, with a receiver that does nothing but count;
 //  - levelgen end to end writing the level "7 1000000 4 10 10", against a
@@ -15,7 +15,12 @@
 //    1000 20 5 3" with every thread, against a plain loop of srandom() and
 //    the draw per seed on one thread, their ratio, the time all 2^32 seeds
 //    would take, and levelseek's peak resident memory on 2^22 and on 2^25
-//    seeds, which should match since nothing it keeps grows with the range.
+//    seeds, which should match since nothing it keeps grows with the range;
+//  - levelseek --identify on a level of 111 lines over all 2^32 seeds, the
+//    limits not given and given, against a plain loop on one thread of
+//    srandom() and four random() per seed, the fourth's remainder by 600
+//    compared, on a slice of the seeds; and its peak resident memory on
+//    that level and on one of 10^7 lines, which should stay close.
 
 #include "asteroid_draw.h"
 #include "level_figures.h"
@@ -303,6 +308,45 @@ int main() {
                                            "19000000",        "20",      "5",    "3"};
     const long densestPeak = peakKilobytes(start(folder, densest, {}, true), "levelseek");
     std::printf("levelseek peak, --densest over 2*10^6 asteroids: %8ld KiB (goal: under 65536)\n", densestPeak);
+
+    // levelseek --identify, over every seed.
+    timeLevelgen(folder, "-1234567 1000 20 5 3\n");
+    const std::vector<std::string> identify{LEVELSEEK_PROGRAM, "--identify", "level.txt"};
+    std::vector<std::string> identifyGiven = identify;
+    identifyGiven.insert(identifyGiven.end(), {"1000", "20", "5", "3"});
+    constexpr int identifyRounds = 3;
+    std::vector<double> identifySeconds;
+    std::vector<double> givenSeconds;
+    for (int round = 0; round < identifyRounds; ++round) {
+        identifySeconds.push_back(timeCommand(folder, identify));
+        givenSeconds.push_back(timeCommand(folder, identifyGiven));
+    }
+    constexpr double everySeed = 4294967296.0;
+    const double identifyRate = everySeed / median(identifySeconds);
+    constexpr std::uint32_t naiveSeeds = 1 << 21;
+    std::uint32_t naiveFound = 0;
+    const Clock::time_point naiveStart = Clock::now();
+    for (std::uint32_t seed = 0; seed < naiveSeeds; ++seed) {
+        srandom(seed);
+        random();
+        random();
+        random();
+        naiveFound += random() % 600 == 42 ? 1 : 0;
+    }
+    const double naiveRate = naiveSeeds / secondsSince(naiveStart);
+    const long identifyPeak = peakKilobytes(start(folder, identify, {}, true), "levelseek --identify");
+    timeLevelgen(folder, "7 15010000 4 10 10\n");
+    const long longIdentifyPeak =
+        peakKilobytes(start(folder, {LEVELSEEK_PROGRAM, "--identify", "level.txt", "--seeds", "0..1048575"}, {}, true),
+                      "levelseek --identify");
+    std::printf("levelseek --identify, 2^32 seeds: %8.2f s, %.0f million seeds/s, every thread (median of %d)\n",
+                median(identifySeconds), identifyRate / 1e6, identifyRounds);
+    std::printf("  the four limits given:          %8.2f s (goal: no slower)\n", median(givenSeconds));
+    std::printf("naive loop, one thread:           %8.3f million seeds/s (%u seeds, %u found)\n", naiveRate / 1e6,
+                naiveSeeds, naiveFound);
+    std::printf("ratio:                            %8.0f (goal: at least 200, aim 400)\n", identifyRate / naiveRate);
+    std::printf("--identify peak, 111 lines:       %8ld KiB\n", identifyPeak);
+    std::printf("--identify peak, 10^7 lines:      %8ld KiB (goal: the same, a few MB)\n", longIdentifyPeak);
 
     std::filesystem::remove_all(folder);
     return 0;
