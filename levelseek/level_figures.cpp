@@ -29,10 +29,22 @@ void addPosition(FigureTracker& tracker, std::int32_t position) {
     ++figures.count;
 }
 
+bool unbounded(const Bounds& bounds) {
+    return bounds.lowest == INT64_MIN && bounds.highest == INT64_MAX;
+}
+
+void narrow(Bounds& bounds, const Bounds& more) {
+    bounds.lowest = std::max(bounds.lowest, more.lowest);
+    bounds.highest = std::min(bounds.highest, more.highest);
+}
+
 bool meetsConstraints(const LevelFigures& figures, const Constraints& constraints) {
-    return within(asSigned(figures.count), constraints.count) && within(figures.longestGap, constraints.longestGap) &&
-           within(asSigned(figures.densest), constraints.densest) &&
-           (figures.count == 0 || figures.firstX >= constraints.clearStart);
+    const bool ends = figures.count == 0
+                          ? unbounded(constraints.firstX) && unbounded(constraints.lastX)
+                          : within(figures.firstX, constraints.firstX) && within(figures.lastX, constraints.lastX) &&
+                                figures.firstX >= constraints.clearStart;
+    return ends && within(asSigned(figures.count), constraints.count) &&
+           within(figures.longestGap, constraints.longestGap) && within(asSigned(figures.densest), constraints.densest);
 }
 
 bool sameFigures(const LevelFigures& left, const LevelFigures& right) {

@@ -26,6 +26,8 @@ struct Constraints {
     Bounds count;
     Bounds longestGap;
     Bounds densest;
+    Bounds firstX;                        // bounded: an empty level, which has no first x, does not meet it
+    Bounds lastX;                         // the same
     std::int64_t clearStart = INT64_MIN;  // no asteroid has x below this
     std::int64_t window = 0;              // units of the densest window; 0: not measured
 };
@@ -66,6 +68,12 @@ void addPosition(FigureTracker& tracker, std::int32_t position, NextTrailing&& n
     if (inside > tracker.figures.densest)
         tracker.figures.densest = inside;
 }
+
+// Returns whether bounds let every value through.
+bool unbounded(const Bounds& bounds);
+
+// Narrows bounds to the values that more lets through as well.
+void narrow(Bounds& bounds, const Bounds& more);
 
 // Returns whether figures meet every constraint.
 bool meetsConstraints(const LevelFigures& figures, const Constraints& constraints);

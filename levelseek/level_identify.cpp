@@ -554,27 +554,16 @@ std::string resumeHint(const Identification& identification, std::int64_t next) 
     const SeekRequest& request = *identification.request;
     if (next > request.lastSeed)
         return {};
-    std::string hint = " ; pour reprendre : --identify ";
-    if (request.identify == "-") {
-        hint += "-";
-    } else if (const std::optional<std::string> word = shellWord(request.identify)) {
-        hint += markedUserBytes(*word);
-    } else {
-        hint += "FICHIER";
-    }
-    hint += " --seeds " + std::to_string(next) + ".." + std::to_string(request.lastSeed);
-    if (request.limitsGiven)
-        hint += ' ' + valuesText(request.limits).substr(std::to_string(request.limits.seed).size() + 1);
+    std::string anew = "--seeds " + std::to_string(next) + ".." + std::to_string(request.lastSeed);
     if (request.mostMatches != 0)
-        hint += " --first " + std::to_string(request.mostMatches - identification.written);
+        anew += " --first " + std::to_string(request.mostMatches - identification.written);
     if (request.csv)
-        hint += " --no-header";
+        anew += " --no-header";
+    std::string hint = resumeLine(request, anew);
     if (request.identify == "-")
         hint +=
             ", le m\xEAme level sur l'entr\xE9"
             "e standard";
-    else if (!shellWord(request.identify))
-        hint += ", FICHIER \xE9tant le m\xEAme fichier (son nom ne peut pas s'afficher tel quel)";
     return hint;
 }
 
@@ -716,7 +705,8 @@ Outcome examineUndecided(Identification& identification) {
 int identify(Identification& identification) {
     const SeekRequest& request = *identification.request;
     const std::uint64_t total = static_cast<std::uint64_t>(request.lastSeed - request.firstSeed + 1);
-    identification.progress.shown = isatty(STDERR_FILENO) == 1;
+    identification.progress.inLog = isatty(STDERR_FILENO) != 1;
+    identification.progress.shown = !identification.progress.inLog || request.progress;
     identification.progress.sharedScreen = isatty(STDOUT_FILENO) == 1;
     identification.progress.total = total;
     if (request.csv && request.header)

@@ -8,6 +8,7 @@
 #include "lane_draw.h"
 #include "level_identify.h"
 #include "level_parameters.h"
+#include "match_estimate.h"
 #include "search_console.h"
 #include "seed_list.h"
 #include "seed_scan.h"
@@ -146,10 +147,9 @@ double expectedAsteroids(const LevelParameters& limits) {
 }
 
 // How to resume a search stopped before its place'th seed, written
-// matches written: the options to give again, after "; ", with a name set
-// apart as the user's bytes; or why there is no way to; or nothing when
-// every seed was examined. A list not read to its end resumes where it
-// was to start.
+// matches written: the whole command to run again, after "; "; or why
+// there is no way to; or nothing when every seed was examined. A list not
+// read to its end resumes where it was to start.
 std::string resumeHint(const ScanSetup& setup, const SeekRequest& request, const ListSeeds& list,
                        std::optional<std::uint64_t> place, std::uint64_t written) {
     std::string rest;
@@ -161,21 +161,16 @@ std::string resumeHint(const ScanSetup& setup, const SeekRequest& request, const
         const std::int64_t next = setup.firstSeed + static_cast<std::int64_t>(place.value_or(0));
         if (next > setup.lastSeed)
             return {};
-        return " ; pour reprendre : --seeds " + std::to_string(next) + ".." + std::to_string(setup.lastSeed) + rest;
+        return resumeLine(request, "--seeds " + std::to_string(next) + ".." + std::to_string(setup.lastSeed) + rest);
     }
     if (place && *place >= list.list.seeds.size())
         return {};
-    const std::string skip = " --skip " + std::to_string(place ? lineOf(list.list, *place) - 1 : request.skip) + rest;
     if (request.seedsFrom == "-")
         return " ; l'entr\xE9"
                "e standard ne se relit pas : pas de reprise";
     if (!list.rereadable)
         return " ; la liste " + markedUserBytes(request.seedsFrom) + " ne se relit pas : pas de reprise";
-    const std::optional<std::string> word = shellWord(request.seedsFrom);
-    if (!word)
-        return " ; pour reprendre : --seeds-from LISTE" + skip +
-               ", LISTE \xE9tant la m\xEAme liste (son nom ne peut pas s'afficher tel quel)";
-    return " ; pour reprendre : --seeds-from " + markedUserBytes(*word) + skip;
+    return resumeLine(request, "--skip " + std::to_string(place ? lineOf(list.list, *place) - 1 : request.skip) + rest);
 }
 
 // After SIGINT or SIGTERM: writes what is pending, says how to resume from
@@ -206,7 +201,8 @@ std::string csvHeader(const SeekRequest& request) {
 
 Progress progressFor(const SeekRequest& request, const ScanSetup& setup) {
     Progress progress;
-    progress.shown = isatty(STDERR_FILENO) == 1;
+    progress.inLog = isatty(STDERR_FILENO) != 1;
+    progress.shown = !progress.inLog || request.progress;
     progress.sharedScreen = isatty(STDOUT_FILENO) == 1;
     progress.total =
         setup.seeds != nullptr ? setup.seeds->size() : static_cast<std::uint64_t>(setup.lastSeed - setup.firstSeed + 1);
@@ -256,6 +252,53 @@ BlockTaken takeBlock(SeedScan& scan, const SeekRequest& request, Progress& progr
     return BlockTaken::goOn;
 }
 
+// Before a long scan, on a terminal or with --estimate: how many matches
+// the range holds, judged from an evenly spread sample of it, examined
+// for half a second at most. Returns false when interrupted.
+bool tellEstimate(const SeekRequest& request, const ScanSetup& setup) {
+    constexpr std::uint64_t sampleSize = 200000;
+    constexpr std::chrono::milliseconds budget{500};
+    const auto total = static_cast<std::uint64_t>(setup.lastSeed - setup.firstSeed + 1);
+    if (total <= sampleSize && !request.estimate)
+        return true;
+    const std::vector<std::int32_t> sample = sampleSeeds(setup.firstSeed, setup.lastSeed, sampleSize);
+    ScanSetup sampling = setup;
+    sampling.seeds = &sample;
+    ScanHandle scan;
+    {
+        const InterruptionsBlocked blocked;
+        scan = startScan(sampling);
+    }
+    const Clock::time_point deadline = Clock::now() + budget;
+    std::vector<SeedMatch> matches;
+    std::uint64_t tried = 0;
+    for (;;) {
+        if (interrupted())
+            return false;
+        std::int32_t wrongSeed = 0;
+        const ScanStep step = takeNextBlock(*scan, pollInterval, matches, wrongSeed);
+        if (step == ScanStep::finished) {
+            tried = sample.size();
+            break;
+        }
+        // A fault is the scan's to report, on the whole range.
+        if (step == ScanStep::wrong || step == ScanStep::starved)
+            return true;
+        if (Clock::now() >= deadline) {
+            tried = stopScan(*scan, matches);
+            break;
+        }
+    }
+    if (tried == 0)
+        tell(
+            "levelseek : pas d'estimation : ses levels sont trop longs pour en examiner un é"
+            "chantillon en une demi-seconde.\n");
+    else
+        tell("levelseek : " + estimateText(estimateMatches(matches.size(), tried, total), matches.size(), tried) +
+             ".\n");
+    return true;
+}
+
 int seek(const SeekRequest& request) {
     // Caught from the start, so that a signal during the check of the
     // generator still ends the search the same way.
@@ -284,6 +327,12 @@ int seek(const SeekRequest& request) {
     setup.kernel = request.limits.levelLength > 0 ? checkedKernel(*kernel) : kernel;
     setup.library = libraryAccess();
 
+    if (setup.seeds == nullptr && (request.estimate || isatty(STDERR_FILENO) == 1)) {
+        if (!tellEstimate(request, setup))
+            return endInterrupted(setup, request, list, std::nullopt, output, 0);
+        if (request.estimate)
+            return 0;
+    }
     Progress progress = progressFor(request, setup);
     ScanHandle scan;
     {
@@ -343,6 +392,10 @@ int main(int argumentCount, char** arguments) {
     // The limits levelgen refuses are refused with its very words.
     if (const ParameterProblem refusal = checkParameters(request.limits); refusal != ParameterProblem::none) {
         tell(refusalFor(refusal));
+        return 1;
+    }
+    if (const std::string impossible = impossibleCondition(request); !impossible.empty()) {
+        tell("levelseek : " + impossible + ".\n");
         return 1;
     }
     // Out of memory anywhere, the search says so in French and fails.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 volatile std::sig_atomic_t interruption = 0;
@@ -172,11 +173,20 @@ std::string progressLine(const Progress& progress, const ScanTally& tally, std::
 
 void showProgress(Progress& progress, const SeedScan& scan, std::uint64_t matches) {
     const Clock::time_point now = Clock::now();
-    if (!progress.shown || progress.total == 0 || now - progress.lastShown < progressInterval)
+    // In a log, a line now and then rather than one rewritten in place.
+    constexpr std::chrono::seconds logInterval{10};
+    const auto interval = progress.inLog ? std::chrono::duration_cast<Clock::duration>(logInterval)
+                                         : std::chrono::duration_cast<Clock::duration>(progressInterval);
+    if (!progress.shown || progress.total == 0 || now - progress.lastShown < interval)
         return;
     progress.lastShown = now;
     const double seconds = std::chrono::duration<double>(now - progress.start).count();
-    tell("\r" + progressLine(progress, scanTally(scan), matches, seconds) + "\x1B[K");
+    const std::string line = progressLine(progress, scanTally(scan), matches, seconds);
+    if (progress.inLog) {
+        tell(line + "\n");
+        return;
+    }
+    tell("\r" + line + "\x1B[K");
     progress.onScreen = true;
 }
 
@@ -247,4 +257,21 @@ const LaneKernel* checkedKernel(const LaneKernel& kernel) {
         "levelseek : le random() de cette biblioth\xE8que C ne suit pas le g\xE9n\xE9rateur que levelseek "
         "conna\xEEt ; la recherche se fait avec celui de la biblioth\xE8que, sur un seul fil, plus lentement.\n");
     return nullptr;
+}
+
+std::string resumeLine(const SeekRequest& request, const std::string& givenAnew) {
+    std::string command = " ; pour reprendre : levelseek " + givenAnew;
+    std::string unshown;
+    for (const std::string& word : request.resumedArguments) {
+        command += ' ';
+        if (const std::optional<std::string> quoted = shellWord(word)) {
+            command += markedUserBytes(*quoted);
+        } else {
+            const bool list = word == request.seedsFrom;
+            command += list ? "LISTE" : "FICHIER";
+            unshown = list ? ", LISTE \xE9tant la m\xEAme liste (son nom ne peut pas s'afficher tel quel)"
+                           : ", FICHIER \xE9tant le m\xEAme fichier (son nom ne peut pas s'afficher tel quel)";
+        }
+    }
+    return command + unshown;
 }

@@ -6,6 +6,7 @@
 
 #include "lane_draw.h"
 #include "seed_scan.h"
+#include "seek_request.h"
 
 #include <chrono>
 #include <csignal>
@@ -61,7 +62,8 @@ std::string found(std::uint64_t matches);
 
 // The progress line, rewritten in place on a terminal and erased at the end.
 struct Progress {
-    bool shown = false;         // standard error is a terminal
+    bool shown = false;         // standard error is a terminal, or --progress was given
+    bool inLog = false;         // shown, standard error not being a terminal
     bool sharedScreen = false;  // standard output is a terminal too
     bool onScreen = false;
     std::uint64_t total = 0;      // seeds in the range
@@ -100,3 +102,10 @@ const LaneKernel* forcedOrFastest(const std::vector<LaneKernel>& kernels);
 // The kernel, if its generator follows the C library's; nullptr, after
 // saying so, when the search must draw with the library's own.
 const LaneKernel* checkedKernel(const LaneKernel& kernel);
+
+// " ; pour reprendre : levelseek ...": the whole command that resumes
+// request, the options given anew (givenAnew, plain words) first, then
+// request's other arguments as they were, each quoted for the shell and
+// set apart as the user's bytes. A name the terminal cannot show stands
+// as LISTE or FICHIER, and the line says so.
+std::string resumeLine(const SeekRequest& request, const std::string& givenAnew);

@@ -87,14 +87,31 @@ std::string parseDensest(std::string_view text, SeekRequest& request) {
     std::string problem = parseNumber(text.substr(0, colon), "la fen\xEAtre de --densest", 1, INT32_MAX, window);
     if (!problem.empty())
         return problem;
+    // Conditions add up: a window given again must hold as well, which the
+    // lanes measure for one window only.
+    if (request.densestColumn && request.constraints.window != window)
+        return "une seule fen\xEAtre --densest par recherche (" + std::to_string(request.constraints.window) + " et " +
+               std::to_string(window) +
+               " ici) ; pour deux fen\xEAtres, donnez la sortie de la premi\xE8re recherche \xE0 une seconde, "
+               "avec --seeds-from -";
     request.constraints.window = window;
     request.densestColumn = true;
-    // A --densest given again replaces the first whole, its range too.
-    request.constraints.densest = Bounds{};
     const std::string_view range = text.substr(colon + 1);
     if (range.empty())
         return {};
-    return parseRange(range, "--densest", 0, INT64_MAX, request.constraints.densest);
+    Bounds densest;
+    problem = parseRange(range, "--densest", 0, INT64_MAX, densest);
+    narrow(request.constraints.densest, densest);
+    return problem;
+}
+
+// A condition given again must hold as well: its bounds narrow.
+std::string parseCondition(std::string_view text, std::string_view what, std::int64_t lowest, std::int64_t highest,
+                           Bounds& bounds) {
+    Bounds given;
+    std::string problem = parseRange(text, what, lowest, highest, given);
+    narrow(bounds, given);
+    return problem;
 }
 
 // Applies one option and its value. Returns the problem, or an empty string.
@@ -125,12 +142,16 @@ std::string applyOption(std::string_view name, std::string_view value, SeekReque
         problem = parseNumber(value, "--skip", 0, INT64_MAX, number);
         request.skip = static_cast<std::uint64_t>(number);
     } else if (name == "--count") {
-        problem = parseRange(value, "--count", 0, INT64_MAX, request.constraints.count);
+        problem = parseCondition(value, "--count", 0, INT64_MAX, request.constraints.count);
     } else if (name == "--clear-start") {
         problem = parseNumber(value, "--clear-start", INT32_MIN, INT32_MAX, number);
-        request.constraints.clearStart = number;
+        request.constraints.clearStart = std::max(request.constraints.clearStart, number);
     } else if (name == "--longest-gap") {
-        problem = parseRange(value, "--longest-gap", 0, INT32_MAX, request.constraints.longestGap);
+        problem = parseCondition(value, "--longest-gap", 0, INT32_MAX, request.constraints.longestGap);
+    } else if (name == "--first-x") {
+        problem = parseCondition(value, "--first-x", INT32_MIN, INT32_MAX, request.constraints.firstX);
+    } else if (name == "--last-x") {
+        problem = parseCondition(value, "--last-x", INT32_MIN, INT32_MAX, request.constraints.lastX);
     } else if (name == "--densest") {
         problem = parseDensest(value, request);
     } else if (name == "--first") {
@@ -144,9 +165,9 @@ std::string applyOption(std::string_view name, std::string_view value, SeekReque
 }
 
 bool takesValue(std::string_view name) {
-    constexpr std::array<std::string_view, 10> withValues{"--seeds",       "--seeds-from",  "--skip",    "--count",
-                                                          "--clear-start", "--longest-gap", "--densest", "--first",
-                                                          "--threads",     "--identify"};
+    constexpr std::array<std::string_view, 12> withValues{"--first-x", "--last-x", "--seeds",       "--seeds-from",
+                                                          "--skip",    "--count",  "--clear-start", "--longest-gap",
+                                                          "--densest", "--first",  "--threads",     "--identify"};
     return std::find(withValues.begin(), withValues.end(), name) != withValues.end();
 }
 
@@ -160,6 +181,14 @@ std::string readOption(const std::vector<std::string_view>& arguments, std::size
     }
     if (argument == "--version") {
         request.version = true;
+        return {};
+    }
+    if (argument == "--progress") {
+        request.progress = true;
+        return {};
+    }
+    if (argument == "--estimate") {
+        request.estimate = true;
         return {};
     }
     if (argument == "--csv") {
@@ -226,6 +255,14 @@ const std::string_view seekUsage =
     "  --threads N              nombre de threads (d\xE9"
     "faut : un par processeur\n"
     "                           disponible)\n"
+    "  --first-x INTERVALLE     x du premier asteroide\n"
+    "  --last-x INTERVALLE      x du dernier asteroide\n"
+    "  --estimate               dit combien de graines attendre, d'apr\xE8s un\n"
+    "                           \xE9"
+    "chantillon de l'intervalle, et s'arr\xEAte\n"
+    "  --progress               la ligne de progression sur la sortie d'erreur,\n"
+    "                           m\xEAme hors d'un terminal (une ligne toutes les\n"
+    "                           10 s, pour un journal)\n"
     "  --csv                    \xE9"
     "crit du CSV : seed,count,first_x,last_x,longest_gap,\n"
     "                           et densest_FEN\xCATRE avec --densest\n"
@@ -237,6 +274,8 @@ const std::string_view seekUsage =
     "\n"
     "Un INTERVALLE est MIN..MAX, MIN.., ..MAX, .. (tout) ou un seul entier ; les\n"
     "bornes sont comprises. Un nombre n\xE9gatif est une valeur, jamais une option.\n"
+    "Chaque condition donn\xE9"
+    "e s'ajoute aux autres, la m\xEAme deux fois comprise.\n"
     "Avec --seeds-from, une graine trouv\xE9"
     "e est \xE9"
     "crite une fois, \xE0 sa premi\xE8re place.\n"
@@ -244,17 +283,82 @@ const std::string_view seekUsage =
     "cas d'erreur, 128 plus le num\xE9ro du signal si SIGINT ou SIGTERM l'interrompt ;\n"
     "il dit alors sur la sortie d'erreur comment reprendre.\n";
 
+std::string impossibleCondition(const SeekRequest& request) {
+    const LevelParameters& limits = request.limits;
+    const Constraints& constraints = request.constraints;
+    const std::array<std::pair<std::string_view, const Bounds*>, 5> conditions{{
+        {"--count", &constraints.count},
+        {"--longest-gap", &constraints.longestGap},
+        {"--densest", &constraints.densest},
+        {"--first-x", &constraints.firstX},
+        {"--last-x", &constraints.lastX},
+    }};
+    for (const auto& [name, bounds] : conditions) {
+        if (bounds->lowest > bounds->highest)
+            return std::string(name) + " : les intervalles donn\xE9s n'ont aucune valeur en commun";
+    }
+    if (limits.levelLength <= 0)
+        return {};
+    const std::int64_t length = limits.levelLength;
+    const std::int64_t distance = limits.maxDistance < 0 ? -std::int64_t{limits.maxDistance} : limits.maxDistance;
+    const std::int64_t widestGap = distance - 1;
+    const std::string noLevel = "aucun level de ces limites ";
+    const std::string gaps =
+        "un \xE9"
+        "cart va de 0 \xE0 " +
+        std::to_string(widestGap) + " (la distance max moins 1)";
+    const std::string firstGap =
+        " ; le x du premier asteroide est son \xE9"
+        "cart depuis 0, et " +
+        gaps;
+    if (constraints.clearStart > widestGap)
+        return "--clear-start " + std::to_string(constraints.clearStart) + " : " + noLevel + "ne commence aussi loin" +
+               firstGap;
+    if (constraints.firstX.lowest > widestGap || constraints.firstX.highest < 0)
+        return "--first-x : " + noLevel + "n'a son premier asteroide l\xE0" + firstGap;
+    if (constraints.longestGap.lowest > widestGap)
+        return "--longest-gap : " + noLevel +
+               "n'a un \xE9"
+               "cart aussi grand ; " +
+               gaps;
+    const std::int64_t lastHighest = length + widestGap - 1;
+    if (constraints.lastX.lowest > lastHighest || constraints.lastX.highest < length)
+        return "--last-x : " + noLevel + "ne finit l\xE0, son dernier x allant de " + std::to_string(length) +
+               " \xE0 " + std::to_string(lastHighest) + " (la longueur plus la distance max moins 2)";
+    // Each asteroid moves on by its gap at most, and the last reaches the length.
+    const std::int64_t widest = std::min(widestGap, constraints.longestGap.highest);
+    const std::int64_t fewest = widest > 0 ? (length + widest - 1) / widest : INT64_MAX;
+    if (constraints.count.highest < fewest)
+        return "--count : " + noLevel + "n'a moins de " + std::to_string(fewest) +
+               " asteroides, \xE0 des \xE9"
+               "carts d'au plus " +
+               std::to_string(widest) + " jusqu'\xE0 la longueur " + std::to_string(length);
+    if (request.densestColumn && constraints.densest.highest < 1)
+        return "--densest : " + noLevel + "n'a de fen\xEAtre sans asteroide, chacun \xE9tant dans une fen\xEAtre";
+    if (constraints.densest.lowest > constraints.count.highest)
+        return "--densest : " + noLevel +
+               "n'a plus d'asteroides dans une fen\xEAtre que --count ne lui en permet en tout";
+    return {};
+}
+
 std::string parseSeekRequest(const std::vector<std::string_view>& arguments, SeekRequest& request) {
     std::vector<std::string_view> limits;
     bool optionsEnded = false;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string_view argument = arguments[index];
+        const std::size_t first = index;
         if (optionsEnded || argument.empty() || argument[0] != '-' || looksNegative(argument))
             limits.push_back(argument);
         else if (argument == "--")
             optionsEnded = true;
         else if (std::string problem = readOption(arguments, index, request); !problem.empty())
             return problem;
+        const std::string_view name = argument.substr(0, argument.find('='));
+        const bool givenAnew = !optionsEnded && (name == "--seeds" || name == "--skip" || name == "--first" ||
+                                                 name == "--no-header" || name == "--estimate");
+        if (!givenAnew)
+            request.resumedArguments.insert(request.resumedArguments.end(), arguments.begin() + first,
+                                            arguments.begin() + index + 1);
     }
     if (request.help || request.version)
         return {};
@@ -262,6 +366,9 @@ std::string parseSeekRequest(const std::vector<std::string_view>& arguments, See
         return "--seeds et --seeds-from ne vont pas ensemble : une plage ou une liste de graines";
     if (request.skip != 0 && request.seedsFrom.empty())
         return "--skip ne va qu'avec --seeds-from";
+    if (request.estimate && (!request.seedsFrom.empty() || !request.identify.empty()))
+        return "--estimate ne va qu'avec une plage de graines, pas avec " +
+               std::string(request.seedsFrom.empty() ? "--identify" : "--seeds-from");
     if (!request.identify.empty()) {
         if (!request.seedsFrom.empty())
             return "--identify et --seeds-from ne vont pas ensemble : l'identification parcourt une plage de graines";

@@ -275,13 +275,15 @@ TEST(Levelseek, AsksForTheLimitsOfVeryShortLevels) {
 // Interrupted, it says how to go on; that line, pasted, finds the seed.
 TEST(Levelseek, ResumesAnInterruptedIdentification) {
     ProgramSetup interrupted;
-    interrupted.limit = std::chrono::milliseconds(300);
+    interrupted.limit = std::chrono::milliseconds(800);
     interrupted.signalAtLimit = SIGTERM;
     const Identified stopped = identify("42 1000 20 5 3", {"--seeds", "..100"}, nullptr, interrupted);
     EXPECT_EQ(stopped.run.status, 128 + SIGTERM);
-    const std::string resume = "levelseek : interrompu ; pour reprendre : --identify level.txt --seeds ";
+    const std::string resume = "levelseek : interrompu ; pour reprendre : levelseek --seeds ";
     ASSERT_EQ(stopped.run.errors.rfind(resume, 0), 0u) << stopped.run.errors;
-    const std::string range = stopped.run.errors.substr(resume.size(), stopped.run.errors.size() - resume.size() - 1);
+    const std::string rest = stopped.run.errors.substr(resume.size());
+    const std::string range = rest.substr(0, rest.find(' '));
+    EXPECT_EQ(rest.substr(range.size()), " --identify level.txt\n");
     EXPECT_EQ(range.substr(range.find("..")), "..100");
     const Identified resumed = identify("42 1000 20 5 3", {"--seeds", range});
     EXPECT_EQ(resumed.run.output, "42 1000 20 5 3\n");

@@ -242,6 +242,66 @@ TEST(Levelseek, AnswersSmallSearchesExactly) {
 
 // Every refusal is one line on standard error, status 1, and nothing on
 // standard output.
+// Conditions add up, a condition given twice included; the first and last
+// positions narrow a search exactly as the CSV's columns say.
+TEST(Levelseek, AddsUpItsConditions) {
+    const std::vector<std::string> seeds{"--seeds", "0..2999"};
+    const ProgramRun every = runLevelseek(with(seeds, {"--csv", "--no-header", "1000", "20", "5", "3"}));
+    std::string expected;
+    std::istringstream rows(every.output);
+    for (std::string row; std::getline(rows, row);) {
+        std::vector<std::int64_t> columns;
+        std::istringstream fields(row);
+        for (std::string field; std::getline(fields, field, ',');)
+            columns.push_back(std::stoll(field));
+        const bool fits =
+            columns[1] >= 104 && columns[1] <= 110 && columns[2] >= 3 && columns[2] <= 5 && columns[3] >= 1005;
+        if (fits)
+            expected += std::to_string(columns[0]) + "\n";
+    }
+    const ProgramRun narrowed =
+        runLevelseek(with(seeds, {"--count", "100..110", "--count", "104..", "--first-x", "3..", "--first-x", "..5",
+                                  "--last-x", "1005..", "1000", "20", "5", "3"}));
+    EXPECT_EQ(narrowed.status, 0) << narrowed.errors;
+    EXPECT_NE(expected, "");
+    EXPECT_EQ(narrowed.output, expected);
+}
+
+// The estimate made before a scan holds the true count within its range.
+TEST(Levelseek, EstimatesWhatTheRangeHolds) {
+    const std::vector<std::string> search{"--seeds", "0..1999999", "--count", "130..", "1000", "20", "5", "3"};
+    const ProgramRun whole = runLevelseek(with({"--progress"}, search));
+    const auto found = std::count(whole.output.begin(), whole.output.end(), '\n');
+    // Out of a terminal, --progress still ends with what was found.
+    EXPECT_NE(whole.errors.find("graines trouv\xC3\xA9"
+                                "es sur 2\xC2\xA0"
+                                "000\xC2\xA0"
+                                "000 graines"),
+              std::string::npos)
+        << whole.errors;
+    const ProgramRun estimate = runLevelseek(with({"--estimate"}, search));
+    EXPECT_EQ(estimate.status, 0);
+    EXPECT_EQ(estimate.output, "");
+    std::string text = estimate.errors;
+    for (std::size_t space; (space = text.find("\xC2\xA0")) != std::string::npos;)
+        text.erase(space, 2);
+    const std::size_t from = text.find("(de ");
+    ASSERT_NE(from, std::string::npos) << estimate.errors;
+    std::istringstream range(text.substr(from + 4));
+    std::int64_t lowest = 0;
+    std::int64_t highest = 0;
+    std::string to;
+    range >> lowest >> to >> highest;
+    // A slow build may try fewer than 200,000 seeds in its half second:
+    // the range is then wider, and still holds the count.
+    EXPECT_LE(lowest, found);
+    EXPECT_GE(highest, found);
+    EXPECT_NE(text.find(" graines essay\xC3\xA9"
+                        "es.\n"),
+              std::string::npos)
+        << text;
+}
+
 TEST(Levelseek, RefusesWhatItCannotUse) {
     const std::string seeHelp = ". Voir levelseek --help.\n";
     struct Case {
@@ -269,6 +329,33 @@ TEST(Levelseek, RefusesWhatItCannotUse) {
         {{"1000", "20", "5", "3", "--threads"}, "levelseek : l'option --threads attend une valeur" + seeHelp},
         {{"1000", "-20", "5"},
          "levelseek : il faut quatre limites, LONGUEUR DISTANCE VITESSE_X VITESSE_Y, et non 3" + seeHelp},
+        {{"--densest", "25:8", "--densest", "100:20", "1000", "20", "5", "3"},
+         "levelseek : une seule fen\xC3\xAAtre --densest par recherche (25 et 100 ici) ; pour deux fen\xC3\xAAtres, "
+         "donnez la sortie de la premi\xC3\xA8re recherche \xC3\xA0 une seconde, avec --seeds-from -" +
+             seeHelp},
+        {{"--estimate", "--seeds-from", "-", "1000", "20", "5", "3"},
+         "levelseek : --estimate ne va qu'avec une plage de graines, pas avec --seeds-from" + seeHelp},
+        // Conditions no level of these limits can meet, refused before any scan.
+        {{"--clear-start", "150", "5000", "20", "5", "3"},
+         "levelseek : --clear-start 150 : aucun level de ces limites ne commence aussi loin ; le x du premier "
+         "asteroide est son \xC3\xA9"
+         "cart depuis 0, et un \xC3\xA9"
+         "cart va de 0 \xC3\xA0 19 (la distance max moins 1).\n"},
+        {{"--count", "..100", "--longest-gap", "..5", "1000", "20", "5", "3"},
+         "levelseek : --count : aucun level de ces limites n'a moins de 200 asteroides, \xC3\xA0 des \xC3\xA9"
+         "carts d'au plus 5 jusqu'\xC3\xA0 la longueur 1000.\n"},
+        {{"--count", "5..10", "--count", "11..", "1000", "20", "5", "3"},
+         "levelseek : --count : les intervalles donn\xC3\xA9s n'ont aucune valeur en commun.\n"},
+        {{"--last-x", "..999", "1000", "-20", "5", "3"},
+         "levelseek : --last-x : aucun level de ces limites ne finit l\xC3\xA0, son dernier x allant de 1000 \xC3\xA0 "
+         "1018 (la longueur plus la distance max moins 2).\n"},
+        {{"--longest-gap", "20..", "1000", "20", "5", "3"},
+         "levelseek : --longest-gap : aucun level de ces limites n'a un \xC3\xA9"
+         "cart aussi grand ; un \xC3\xA9"
+         "cart va de 0 \xC3\xA0 19 (la distance max moins 1).\n"},
+        {{"--densest", "10:0", "1000", "20", "5", "3"},
+         "levelseek : --densest : aucun level de ces limites n'a de fen\xC3\xAAtre sans asteroide, chacun \xC3\xA9tant "
+         "dans une fen\xC3\xAAtre.\n"},
     };
     for (const Case& example : cases) {
         SCOPED_TRACE(example.errors);
@@ -365,11 +452,11 @@ TEST(Levelseek, LeavesAnExactPrefixWhenInterrupted) {
     interrupted.signalAtLimit = SIGTERM;
     const ProgramRun run = runLevelseek(limits, interrupted);
     EXPECT_EQ(run.status, 128 + SIGTERM);
-    const std::string resume = "levelseek : interrompu ; pour reprendre : --seeds ";
+    const std::string resume = "levelseek : interrompu ; pour reprendre : levelseek --seeds ";
     ASSERT_EQ(run.errors.rfind(resume, 0), 0u) << run.errors;
     const std::string rest = run.errors.substr(resume.size());
     const std::string next = rest.substr(0, rest.find(".."));
-    EXPECT_EQ(rest.substr(next.size()), "..2147483647\n");
+    EXPECT_EQ(rest.substr(next.size()), "..2147483647 --count 130.. 1000 20 5 3\n");
     const std::string below = std::to_string(std::stoll(next) - 1);
     EXPECT_EQ(run.output, runLevelseek(with({"--seeds", ".." + below}, limits)).output);
 }
@@ -387,7 +474,9 @@ TEST(Levelseek, StopsAtOnceInTheMiddleOfLongLevels) {
         std::string resumeEnd;  // after the first seed to resume from
     };
     const Case cases[] = {
-        {{"--csv"}, "seed,count,first_x,last_x,longest_gap\n", "..40000 --no-header\n"},
+        {{"--csv"},
+         "seed,count,first_x,last_x,longest_gap\n",
+         "..40000 --no-header --csv --count 1.. 3000000 20 5 3\n"},
         {{"--first", "100000"}, "", "..40000 --first "},
     };
     for (const Case& example : cases) {
@@ -403,7 +492,7 @@ TEST(Levelseek, StopsAtOnceInTheMiddleOfLongLevels) {
         const ProgramRun run = runLevelseek(with(example.options, longLevels), interrupted);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500 + 2000));
         EXPECT_EQ(run.status, 128 + SIGINT);
-        const std::string resume = "levelseek : interrompu ; pour reprendre : --seeds ";
+        const std::string resume = "levelseek : interrompu ; pour reprendre : levelseek --seeds ";
         ASSERT_EQ(run.errors.rfind(resume, 0), 0u) << run.errors;
         const std::string rest = run.errors.substr(resume.size());
         const std::int64_t next = std::stoll(rest);
@@ -415,14 +504,10 @@ TEST(Levelseek, StopsAtOnceInTheMiddleOfLongLevels) {
         EXPECT_EQ(seed, next);
         EXPECT_EQ(run.output.substr(0, example.header.size()), example.header);
         // The resume line, read back as levelseek reads its arguments.
-        std::istringstream words(rest.substr(std::to_string(next).size() + 2));
-        std::vector<std::string> again{"--seeds", std::to_string(next) + ".." + std::string()};
-        std::string word;
-        words >> word;
-        again.back() += word;
-        while (words >> word)
+        std::istringstream words("--seeds " + rest);
+        std::vector<std::string> again;
+        for (std::string word; words >> word;)
             again.push_back(word);
-        again.insert(again.end(), {"3000000", "20", "5", "3"});
         SeekRequest request;
         EXPECT_EQ(parseSeekRequest(std::vector<std::string_view>(again.begin(), again.end()), request), "");
         EXPECT_EQ(request.firstSeed, next);
@@ -446,10 +531,11 @@ TEST(Levelseek, StopsAtOnceInTheMiddleOfLongLevels) {
         EXPECT_EQ(run.status, 128 + SIGINT);
         const auto done = std::count(run.output.begin(), run.output.end(), '\n');
         EXPECT_EQ(run.output, list.substr(0, run.output.size()));
-        const std::string hint = "--seeds-from 'my list;$(x).txt' --skip " + std::to_string(done);
-        EXPECT_EQ(run.errors, "levelseek : interrompu ; pour reprendre : " + hint + "\n");
-        const ProgramRun resumed = runProgram(
-            "/bin/sh", folder.path, "", {"-c", LEVELSEEK_PROGRAM " --first 2 " + hint + " --count 1.. 3000000 20 5 3"});
+        const std::string hint =
+            " --skip " + std::to_string(done) + " --seeds-from 'my list;$(x).txt' --count 1.. 3000000 20 5 3";
+        EXPECT_EQ(run.errors, "levelseek : interrompu ; pour reprendre : levelseek" + hint + "\n");
+        const ProgramRun resumed =
+            runProgram("/bin/sh", folder.path, "", {"-c", LEVELSEEK_PROGRAM + hint + " --first 2"});
         EXPECT_EQ(resumed.output, std::to_string(done) + "\n" + std::to_string(done + 1) + "\n") << resumed.errors;
 
         // Stopped while it waits for the writer, which would go on for 5 s.
