@@ -726,7 +726,8 @@ int identify(Identification& identification) {
                                                                            "proche n'a pas abouti"));
         if (identification.output.error != 0)
             break;
-        if (identification.written > 0 || identification.nearest || identification.fitting > 0)
+        // A group that found seeds found the solutions, or the nearest.
+        if (identification.fitting > 0)
             break;
     }
     eraseProgress(identification.progress);

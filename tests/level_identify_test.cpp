@@ -120,6 +120,14 @@ TEST(LevelIdentity, FindsLimitsThatGiveTheLevelAgain) {
         wrong.asteroid.y = (wrong.asteroid.y + 1) % 600;
         EXPECT_FALSE(fits(inference, wrong));
     }
+    // One line whose gap is its value: any distance above it would do.
+    LevelInference single;
+    const DrawnLine line{{5, 34, 8, 1}, 0, {5, 10, 7, 1234}};
+    ASSERT_TRUE(fits(single, line));
+    addLine(single, line);
+    const std::optional<IdentifiedLimits> any = chooseLimits(single, 1, 5);
+    ASSERT_TRUE(any);
+    EXPECT_EQ(any->distances, (ValueRanges{{-2147483648, -6}, {6, 2147483647}}));
     EXPECT_EQ(roundest(995, 1003), 1000);
     EXPECT_EQ(roundest(1001, 1099), 1010);
     EXPECT_EQ(roundest(7, 7), 7);
@@ -210,8 +218,12 @@ std::string cutAtATie(std::string level) {
         end = level.find('\n', end) + 1;
     return level.substr(0, end);
 }
+std::string editedSpeedX(std::string level) {
+    return level.replace(level.find("458 436 1 -2"), 12, "458 436 2 -2");
+}
+// The lines added would make a level of a longer length.
 std::string extended(std::string level) {
-    return level + "1003 5 1 1\n";
+    return level + "1010 5 1 1\n";
 }
 std::string notALevel(std::string) {
     return "1 2 3 4\n5 6 7 8\n9 10 11 12\n13 14 15 16\n";
@@ -234,8 +246,11 @@ TEST(Levelseek, SaysWhereAFileLeavesTheNearestLevel) {
         {editedAtLine2, nearest + "110 lignes sur 111 y sont \xE0 leur place).\nlevelseek : le fichier s'en \xE9"
                                   "carte \xE0 la ligne 2 : \xAB 18 541 2 1 \xBB dans le fichier, \xAB 18 540 2 1 \xBB "
                                   "dans le level.\n"},
+        {editedSpeedX, nearest + "110 lignes sur 111 y sont \xE0 leur place).\nlevelseek : le fichier s'en \xE9"
+                                 "carte \xE0 la ligne 50 : \xAB 458 436 2 -2 \xBB dans le fichier, \xAB 458 436 1 -2 "
+                                 "\xBB dans le level.\n"},
         {extended, nearest + "111 lignes sur 112 y sont \xE0 leur place).\nlevelseek : le fichier continue apr\xE8s la "
-                             "fin du level, \xE0 la ligne 112 : \xAB 1003 5 1 1 \xBB.\n"},
+                             "fin du level, \xE0 la ligne 112 : \xAB 1010 5 1 1 \xBB.\n"},
         {notALevel, "levelseek : aucune graine ne donne ce fichier, m\xEAme en partie.\n"},
         {badLine,
          "levelseek : level.txt, ligne 2 : speedY : \"01\" n'est pas \xE9"
@@ -263,6 +278,12 @@ TEST(Levelseek, AsksForTheLimitsOfVeryShortLevels) {
     const Identified listed = identify("6 1 20 5 3", {"--seeds", "0..999999", "--first", "2"});
     EXPECT_EQ(listed.run.status, 0);
     EXPECT_EQ(std::count(listed.run.output.begin(), listed.run.output.end(), '\n'), 2);
+    // Adjacent values of a limit are written as one range.
+    const Identified csv = identify("6 1 20 5 3", {"--seeds", "0..999999", "--first", "1", "--csv", "--no-header"});
+    EXPECT_EQ(csv.run.output.rfind("6,1,2,2,3,1,", 0), 0u) << csv.run.output;
+    EXPECT_NE(csv.run.output.find(" -5..-4 -2 2 4..5 10..11 "), std::string::npos);
+    // Three asteroids: the few seeds that fit are all listed.
+    EXPECT_EQ(identify("14 30 20 5 3", {"--seeds", "-100000..100000"}).run.output, "14 20 20 5 3\n");
     const Identified narrowed = identify("6 1 20 5 3", {"--seeds", "0..999999", "1", "20", "5", "3"});
     EXPECT_NE(narrowed.run.output.find("6 1 20 5 3\n"), std::string::npos);
     const Identified empty = identify("", {});
@@ -305,8 +326,12 @@ TEST(Levelseek, IdentifiesWithTheLibrarysOwnGenerator) {
     EXPECT_EQ(run.output, "40 300 20 5 3\n");
 }
 
-// All 2^32 seeds, the limits not given, through a pipe.
+// All 2^32 seeds, the limits not given, through a pipe. Left out of the
+// sanitizers' build, whose unoptimised lanes would take minutes.
 TEST(LevelseekWhole, IdentifiesALevelAmongAllSeeds) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a whole range without the optimizer";
+#endif
     const TemporaryFolder folder;
     runProgram(LEVELGEN_PROGRAM, folder.path, "-1234567 1000 20 5 3\n");
     ProgramSetup slow;
