@@ -42,11 +42,13 @@ struct LaneQuery {
 // What the jump needs to examine a run of seeds on one value of the
 // generator (see seed_jump.h): plain arrays, since the kernels must not
 // compile the standard library's functions for their instruction sets.
+constexpr std::size_t jumpWords = 31;  // the words a seed makes
+
 struct JumpQuery {
-    std::uint32_t coefficients[31] = {};  // of the value, over the seed's words
-    std::uint32_t powers[31] = {};        // 16807^j modulo 2^31 - 1
-    std::uint32_t divisor = 600;          // the value is taken modulo this, 2 to 2^31...
-    std::uint32_t multiplier = 0;         // (with shift, as LaneQuery's, for this divisor)
+    std::uint32_t coefficients[jumpWords] = {};  // of the value, over the seed's words
+    std::uint32_t powers[jumpWords] = {};        // 16807^j modulo 2^31 - 1
+    std::uint32_t divisor = 2;                   // the value is taken modulo this, 2 to 2^31...
+    std::uint32_t multiplier = 0;                // (with shift, as LaneQuery's, for this divisor)
     std::uint32_t shift = 0;
     std::uint32_t remainder = 0;  // ...and must leave this
 };

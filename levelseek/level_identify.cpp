@@ -90,6 +90,32 @@ void keep(LevelFile& file, const Asteroid& asteroid) {
     ++file.count;
 }
 
+// Reads the file to its end or its first bad line, keeping what the scan
+// needs and copying it where it cannot be read again.
+Outcome readLines(LevelFile& file, LevelReader& reader) {
+    std::vector<char> buffer(readChunk);
+    std::vector<Asteroid> asteroids;
+    for (;;) {
+        if (interrupted())
+            return Outcome::interrupted;
+        const ssize_t got = read(file.descriptor, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return cannotRead(file, errno);
+        if (got == 0)
+            return Outcome::done;
+        const std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
+        const bool good = readLevelChunk(reader, chunk, asteroids);
+        for (const Asteroid& asteroid : asteroids)
+            keep(file, asteroid);
+        if (!good)
+            return Outcome::done;
+        if (file.copy != nullptr && std::fwrite(chunk.data(), 1, chunk.size(), file.copy) != chunk.size())
+            return cannotRead(file, errno);
+    }
+}
+
 Outcome readLevelFile(const std::string& path, LevelFile& file) {
     const bool standardInput = path == "-";
     file.name = path;
@@ -110,27 +136,8 @@ Outcome readLevelFile(const std::string& path, LevelFile& file) {
             return cannotRead(file, errno);
     }
     LevelReader reader;
-    std::vector<char> buffer(readChunk);
-    std::vector<Asteroid> asteroids;
-    for (;;) {
-        if (interrupted())
-            return Outcome::interrupted;
-        const ssize_t got = read(file.descriptor, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return cannotRead(file, errno);
-        if (got == 0)
-            break;
-        const std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
-        const bool good = readLevelChunk(reader, chunk, asteroids);
-        for (const Asteroid& asteroid : asteroids)
-            keep(file, asteroid);
-        if (!good)
-            break;
-        if (file.copy != nullptr && std::fwrite(chunk.data(), 1, chunk.size(), file.copy) != chunk.size())
-            return cannotRead(file, errno);
-    }
+    if (const Outcome outcome = readLines(file, reader); outcome != Outcome::done)
+        return outcome;
     if (!reader.error.description.empty() || !finishLevel(reader)) {
         static_cast<void>(writeWhole(STDERR_FILENO, forUser("levelseek : ") + file.shown +
                                                         forUser(", ligne " + std::to_string(reader.error.lineNumber) +
@@ -577,6 +584,30 @@ int endInterrupted(Identification& identification, const std::string& hint) {
     return exitBySignal + interruption;
 }
 
+// Examines the seeds a scan handed back, in order; with few lines and no
+// limits, only counts them, keeping the first. On an interruption, next is
+// the seed to resume from.
+Outcome examineMatches(Identification& identification, std::size_t fromLine, std::vector<SeedMatch>& matches,
+                       std::int64_t& next) {
+    for (const SeedMatch& match : matches) {
+        ++identification.fitting;
+        if (deferred(identification)) {
+            if (identification.undecided.size() <= mostUndecided)
+                identification.undecided.push_back(match.seed);
+            continue;
+        }
+        const Outcome outcome = examineSeed(identification, match.seed, fromLine);
+        if (outcome == Outcome::interrupted) {
+            next = match.seed;
+            return outcome;
+        }
+        if (outcome == Outcome::failed || enough(identification) || identification.output.error != 0)
+            return outcome;
+    }
+    matches.clear();
+    return Outcome::done;
+}
+
 // Scans the range on group's lines, examining each seed found as it comes.
 // Returns the place where an interruption stopped it, as the next seed.
 Outcome scanGroup(Identification& identification, std::size_t group, std::int64_t& next) {
@@ -601,25 +632,7 @@ Outcome scanGroup(Identification& identification, std::size_t group, std::int64_
         scan = startScan(setup);
     }
     std::vector<SeedMatch> matches;
-    const auto examineAll = [&]() {
-        for (const SeedMatch& match : matches) {
-            ++identification.fitting;
-            if (deferred(identification)) {
-                if (identification.undecided.size() <= mostUndecided)
-                    identification.undecided.push_back(match.seed);
-                continue;
-            }
-            const Outcome outcome = examineSeed(identification, match.seed, probe.firstLine);
-            if (outcome == Outcome::interrupted) {
-                next = match.seed;
-                return outcome;
-            }
-            if (outcome == Outcome::failed || enough(identification) || identification.output.error != 0)
-                return outcome;
-        }
-        matches.clear();
-        return Outcome::done;
-    };
+    const auto examineAll = [&] { return examineMatches(identification, probe.firstLine, matches, next); };
     for (;;) {
         if (interrupted()) {
             eraseProgress(identification.progress);
@@ -680,7 +693,6 @@ void tellNearest(const Identification& identification) {
 }
 
 Outcome examineUndecided(Identification& identification) {
-    const SeekRequest& request = *identification.request;
     if (identification.fitting > mostUndecided) {
         tell("levelseek : " + grouped(identification.fitting) + " graines donnent les y de ces " +
              std::to_string(identification.file.count) +
@@ -690,15 +702,12 @@ Outcome examineUndecided(Identification& identification) {
         return Outcome::failed;
     }
     for (const std::int32_t seed : identification.undecided) {
-        if (const Outcome outcome = examineSeed(identification, seed, 0); outcome == Outcome::interrupted) {
-            const std::string hint = resumeHint(identification, seed);
-            static_cast<void>(endInterrupted(identification, hint));
+        const Outcome outcome = examineSeed(identification, seed, 0);
+        if (outcome == Outcome::interrupted)
+            static_cast<void>(endInterrupted(identification, resumeHint(identification, seed)));
+        if (outcome != Outcome::done)
             return outcome;
-        } else if (outcome == Outcome::failed) {
-            return outcome;
-        }
     }
-    static_cast<void>(request);
     return Outcome::done;
 }
 

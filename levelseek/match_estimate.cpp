@@ -16,10 +16,16 @@ constexpr double significant = 100;
 // A fixed scramble of index (splitmix64's finaliser), so that the same
 // range always gives the same sample.
 std::uint64_t mixed(std::uint64_t index) {
-    std::uint64_t value = index + 0x9E3779B97F4A7C15U;
-    value = (value ^ (value >> 30U)) * 0xBF58476D1CE4E5B9U;
-    value = (value ^ (value >> 27U)) * 0x94D049BB133111EBU;
-    return value ^ (value >> 31U);
+    constexpr std::uint64_t golden = 0x9E3779B97F4A7C15U;
+    constexpr std::uint64_t firstFactor = 0xBF58476D1CE4E5B9U;
+    constexpr std::uint64_t secondFactor = 0x94D049BB133111EBU;
+    constexpr unsigned firstShift = 30;
+    constexpr unsigned secondShift = 27;
+    constexpr unsigned lastShift = 31;
+    std::uint64_t value = index + golden;
+    value = (value ^ (value >> firstShift)) * firstFactor;
+    value = (value ^ (value >> secondShift)) * secondFactor;
+    return value ^ (value >> lastShift);
 }
 
 }  // namespace

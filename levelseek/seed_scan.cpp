@@ -32,9 +32,6 @@ constexpr std::uint64_t fewestSeedsPerBlock = 8;
 constexpr double asteroidsPerBlock = 1 << 22;
 constexpr std::uint64_t blocksAheadPerThread = 4;
 constexpr std::size_t checkedValues = 500;
-// The state srandom() draws from is the C library's default one, of 128
-// bytes; a state of that size gives the same sequence.
-constexpr std::size_t libraryStateBytes = 128;
 constexpr std::size_t cacheLine = 64;
 
 const std::array<std::uint32_t, 9> checkedSeeds{0, 1, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 2, 42, 0xDEADBEEF, 123456789};

@@ -49,7 +49,7 @@ struct ScanSetup {
     // once; for a range, not a list.
     std::function<bool(std::int32_t firstSeed, std::uint32_t count, const bool* stop, std::vector<SeedMatch>& matches)>
         examine;
-    std::uint64_t examinedPerBlock = 1 << 20;  // the seeds of a block, with examine
+    std::uint64_t examinedPerBlock = 0;  // the seeds of a block, with examine: at least 1
 };
 
 enum class ScanStep {
@@ -119,9 +119,13 @@ LevelFigures libraryFigures(const LevelParameters& parameters, std::int64_t wind
 // The C library's generator, seeded, for a caller that takes its values
 // one at a time: a state of the caller's own when access is reentrant, the
 // process's one, held while this lives, when it is locked.
+// The state srandom() draws from is the C library's default one, of 128
+// bytes; a state of that size gives the same sequence.
+constexpr std::size_t libraryStateBytes = 128;
+
 struct LibraryDraw {
     random_data data{};
-    std::array<char, 128> state{};
+    std::array<char, libraryStateBytes> state{};
     std::unique_lock<std::mutex> held;
     bool own = true;
 };

@@ -128,6 +128,8 @@ TEST(LevelIdentity, FindsLimitsThatGiveTheLevelAgain) {
     const std::optional<IdentifiedLimits> any = chooseLimits(single, 1, 5);
     ASSERT_TRUE(any);
     EXPECT_EQ(any->distances, (ValueRanges{{-2147483648, -6}, {6, 2147483647}}));
+    EXPECT_EQ(any->limits.maxDistance, 1000000000);  // the roundest, as any above 5 would do
+    EXPECT_EQ(any->limits.maxSpeedX, 1000000000);
     EXPECT_EQ(roundest(995, 1003), 1000);
     EXPECT_EQ(roundest(1001, 1099), 1010);
     EXPECT_EQ(roundest(7, 7), 7);
