@@ -298,9 +298,15 @@ TEST(Levelseek, AsksForTheLimitsOfVeryShortLevels) {
 // Interrupted, it says how to go on; that line, pasted, finds the seed.
 TEST(Levelseek, ResumesAnInterruptedIdentification) {
     ProgramSetup interrupted;
-    interrupted.limit = std::chrono::milliseconds(800);
+    interrupted.limit = std::chrono::milliseconds(300);
     interrupted.signalAtLimit = SIGTERM;
-    const Identified stopped = identify("42 1000 20 5 3", {"--seeds", "..100"}, nullptr, interrupted);
+    // A range that takes a few seconds, the optimizer or not.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string seeds = "-150000000..100";
+#else
+    const std::string seeds = "-1500000000..100";
+#endif
+    const Identified stopped = identify("42 1000 20 5 3", {"--seeds", seeds}, nullptr, interrupted);
     EXPECT_EQ(stopped.run.status, 128 + SIGTERM);
     const std::string resume = "levelseek : interrompu ; pour reprendre : levelseek --seeds ";
     ASSERT_EQ(stopped.run.errors.rfind(resume, 0), 0u) << stopped.run.errors;
@@ -308,7 +314,10 @@ TEST(Levelseek, ResumesAnInterruptedIdentification) {
     const std::string range = rest.substr(0, rest.find(' '));
     EXPECT_EQ(rest.substr(range.size()), " --identify level.txt\n");
     EXPECT_EQ(range.substr(range.find("..")), "..100");
-    const Identified resumed = identify("42 1000 20 5 3", {"--seeds", range});
+    // The plain kernel, or a build without the optimizer, takes a while.
+    ProgramSetup patient;
+    patient.limit = std::chrono::milliseconds(300000);
+    const Identified resumed = identify("42 1000 20 5 3", {"--seeds", range}, nullptr, patient);
     EXPECT_EQ(resumed.run.output, "42 1000 20 5 3\n");
 }
 
