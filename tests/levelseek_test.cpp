@@ -5,6 +5,7 @@
 #include "asteroid_draw.h"
 #include "decimal_integer.h"
 #include "lane_draw.h"
+#include "match_estimate.h"
 #include "program_run.h"
 #include "seed_list.h"
 #include "seed_scan.h"
@@ -715,6 +716,72 @@ TEST(SeedList, KeepsEachSeedAtItsFirstPlace) {
 }
 
 // The one form of an integer, at the ends of 64 bits.
+SeekRequest parsed(const std::vector<std::string_view>& arguments) {
+    SeekRequest request;
+    EXPECT_EQ(parseSeekRequest(arguments, request), "");
+    return request;
+}
+
+// Each bound right at what a level of 1000 20 5 3 can do, then one past it.
+TEST(SeekRequest, RefusesOnlyConditionsNoLevelCanMeet) {
+    const std::vector<std::vector<std::string_view>> possible{
+        {"--clear-start", "19"}, {"--first-x", "19.."},   {"--first-x", "..0"},
+        {"--last-x", "..1000"},  {"--last-x", "1018.."},  {"--longest-gap", "19.."},
+        {"--count", "..53"},     {"--densest", "10:..1"}, {"--densest", "10:60..", "--count", "..60"},
+    };
+    const std::vector<std::vector<std::string_view>> impossible{
+        {"--clear-start", "20"}, {"--first-x", "20.."},   {"--first-x", "..-1"},
+        {"--last-x", "..999"},   {"--last-x", "1019.."},  {"--longest-gap", "20.."},
+        {"--count", "..52"},     {"--densest", "10:..0"}, {"--densest", "10:61..", "--count", "..60"},
+    };
+    const std::vector<std::string_view> limits{"1000", "20", "5", "3"};
+    for (const auto* table : {&possible, &impossible}) {
+        for (std::vector<std::string_view> arguments : *table) {
+            arguments.insert(arguments.end(), limits.begin(), limits.end());
+            EXPECT_EQ(impossibleCondition(parsed(arguments)).empty(), table == &possible)
+                << arguments.front() << arguments[1];
+        }
+    }
+    // What a resumed search gives anew is left out of the rest.
+    EXPECT_EQ(parsed({"--seeds", "1..2", "--first=3", "--no-header", "--estimate", "--csv", "--count=5..", "1000", "--",
+                      "20", "5", "3"})
+                  .resumedArguments,
+              (std::vector<std::string>{"--csv", "--count=5..", "1000", "--", "20", "5", "3"}));
+    EXPECT_EQ(parsed({"--skip", "4", "--seeds-from", "a", "--progress", "1000", "20", "5", "3"}).resumedArguments,
+              (std::vector<std::string>{"--seeds-from", "a", "--progress", "1000", "20", "5", "3"}));
+    SeekRequest identify;
+    EXPECT_EQ(parseSeekRequest({"--identify", "x", "--densest", "10:"}, identify),
+              "--identify et --densest ne vont pas ensemble : c'est le fichier qui dit ce que doit \xEAtre le level");
+}
+
+TEST(MatchEstimate, SamplesEveryStretchOnceAndSaysWhatItFound) {
+    const std::vector<std::int32_t> sample = sampleSeeds(-500, 499, 10);
+    ASSERT_EQ(sample.size(), 10u);
+    bool strided = true;
+    for (std::size_t index = 0; index < sample.size(); ++index) {
+        EXPECT_GE(sample[index], -500 + 100 * static_cast<int>(index));
+        EXPECT_LT(sample[index], -400 + 100 * static_cast<int>(index));
+        strided = strided && (sample[index] - sample[0]) % 100 == 0;
+    }
+    EXPECT_FALSE(strided);
+    EXPECT_EQ(sampleSeeds(7, 9, 200000), (std::vector<std::int32_t>{7, 8, 9}));
+    EXPECT_EQ(estimateText(estimateMatches(0, 200000, 4294967296), 0, 200000),
+              "aucune graine sur 200\xA0"
+              "000 graines essay\xE9"
+              "es : peut-\xEAtre aucune dans tout l'intervalle (au plus environ 65\xA0"
+              "000)");
+    EXPECT_EQ(estimateText(estimateMatches(1, 1, 10), 1, 1),
+              "environ 10 graines attendues (de 0 \xE0 10), d'apr\xE8s 1 graine essay\xE9"
+              "e");
+    EXPECT_EQ(estimateText(estimateMatches(100, 1000, 100000), 100, 1000),
+              "environ 10\xA0"
+              "000 graines attendues (de 8\xA0"
+              "000 \xE0 12\xA0"
+              "000), d'apr\xE8s 1\xA0"
+              "000 graines essay\xE9"
+              "es");
+}
+
 TEST(SeedList, ReadsIntegersAsLevelgenDoes) {
     struct Case {
         std::string_view text;
