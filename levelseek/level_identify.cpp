@@ -526,34 +526,50 @@ void writeSolution(Identification& identification, const LevelParameters& values
 
 // Examines one seed the scan found: writes it when it gives the file,
 // keeps it as the nearest when it agrees with more of it.
-Outcome examineSeed(Identification& identification, std::int32_t seed, std::size_t fromLine) {
-    const SeekRequest& request = *identification.request;
-    Verdict verdict;
-    verdict.seed = seed;
-    LevelParameters values = request.limits;
-    if (!request.limitsGiven) {
-        Inference inference;
-        if (!inferLimits(identification.file, seed, fromLine, identification.library, inference))
-            return interrupted() ? Outcome::interrupted : cannotRead(identification.file, EIO);
-        verdict.limits = limitsFor(identification.file, inference);
-        if (!verdict.limits)
-            return Outcome::done;
-        values = verdict.limits->limits;
-    }
-    values.seed = seed;
-    if (!compareWithFile(identification.file, values, verdict.comparison))
-        return interrupted() ? Outcome::interrupted : cannotRead(identification.file, EIO);
-    if (verdict.comparison.end == Comparison::End::same) {
-        writeSolution(identification, values, verdict.limits ? &*verdict.limits : nullptr);
-        return Outcome::done;
-    }
-    if (!verdict.limits) {
-        IdentifiedLimits given;
-        given.limits = request.limits;
-        verdict.limits = given;
-    }
+// Keeps verdict as the nearest level when it agrees with more of the file.
+void keepNearest(Identification& identification, const Verdict& verdict) {
     if (!identification.nearest || verdict.comparison.agreeing > identification.nearest->comparison.agreeing)
         identification.nearest = verdict;
+}
+
+// Examines one seed the scan found: writes it when it gives the file,
+// keeps it as the nearest when it agrees with more of it. The limits are
+// inferred from fromLine on; when they do not give the file, again from
+// the line after, then the one after that, since an edited line among
+// the first can mislead every limit (an edited x spoils two gaps).
+Outcome examineSeed(Identification& identification, std::int32_t seed, std::size_t fromLine) {
+    constexpr std::size_t mostSkipped = 2;
+    const SeekRequest& request = *identification.request;
+    const LevelFile& file = identification.file;
+    for (std::size_t skipped = 0; skipped <= mostSkipped && fromLine + skipped < file.count; ++skipped) {
+        Verdict verdict;
+        verdict.seed = seed;
+        LevelParameters values = request.limits;
+        if (!request.limitsGiven) {
+            Inference inference;
+            if (!inferLimits(file, seed, fromLine + skipped, identification.library, inference))
+                return interrupted() ? Outcome::interrupted : cannotRead(file, EIO);
+            verdict.limits = limitsFor(file, inference);
+            if (!verdict.limits)
+                continue;
+            values = verdict.limits->limits;
+        }
+        values.seed = seed;
+        if (!compareWithFile(file, values, verdict.comparison))
+            return interrupted() ? Outcome::interrupted : cannotRead(file, EIO);
+        if (verdict.comparison.end == Comparison::End::same) {
+            writeSolution(identification, values, verdict.limits ? &*verdict.limits : nullptr);
+            return Outcome::done;
+        }
+        if (request.limitsGiven) {
+            IdentifiedLimits given;
+            given.limits = request.limits;
+            verdict.limits = given;
+            keepNearest(identification, verdict);
+            return Outcome::done;
+        }
+        keepNearest(identification, verdict);
+    }
     return Outcome::done;
 }
 
@@ -667,8 +683,9 @@ void tellNearest(const Identification& identification) {
     LevelParameters values = verdict.limits->limits;
     values.seed = verdict.seed;
     std::string text = "levelseek : aucune graine ne donne exactement ce fichier ; le plus proche est le level de " +
-                       valuesText(values) + " (" + grouped(comparison.agreeing) + " lignes sur " +
-                       grouped(identification.file.count) + " y sont \xE0 leur place).\n";
+                       valuesText(values) + " (" + grouped(comparison.agreeing) +
+                       (comparison.agreeing < 2 ? " ligne sur " : " lignes sur ") + grouped(identification.file.count) +
+                       (comparison.agreeing < 2 ? " y est \xE0 sa place).\n" : " y sont \xE0 leur place).\n");
     const std::string line = std::to_string(comparison.line);
     switch (comparison.end) {
     case Comparison::End::differs:

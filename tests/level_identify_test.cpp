@@ -220,6 +220,10 @@ std::string cutAtATie(std::string level) {
         end = level.find('\n', end) + 1;
     return level.substr(0, end);
 }
+// Its x is a gap that the next line's depends on too.
+std::string editedAtLine1(std::string level) {
+    return level.replace(0, 11, "7 441 2 -3\n");
+}
 std::string editedSpeedX(std::string level) {
     return level.replace(level.find("458 436 1 -2"), 12, "458 436 2 -2");
 }
@@ -247,6 +251,9 @@ TEST(Levelseek, SaysWhereAFileLeavesTheNearestLevel) {
                                    "\xBB dans le level.\n"},
         {editedAtLine2, nearest + "110 lignes sur 111 y sont \xE0 leur place).\nlevelseek : le fichier s'en \xE9"
                                   "carte \xE0 la ligne 2 : \xAB 18 541 2 1 \xBB dans le fichier, \xAB 18 540 2 1 \xBB "
+                                  "dans le level.\n"},
+        {editedAtLine1, nearest + "110 lignes sur 111 y sont \xE0 leur place).\nlevelseek : le fichier s'en \xE9"
+                                  "carte \xE0 la ligne 1 : \xAB 7 441 2 -3 \xBB dans le fichier, \xAB 6 441 2 -3 \xBB "
                                   "dans le level.\n"},
         {editedSpeedX, nearest + "110 lignes sur 111 y sont \xE0 leur place).\nlevelseek : le fichier s'en \xE9"
                                  "carte \xE0 la ligne 50 : \xAB 458 436 2 -2 \xBB dans le fichier, \xAB 458 436 1 -2 "
