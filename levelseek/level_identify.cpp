@@ -524,12 +524,57 @@ void writeSolution(Identification& identification, const LevelParameters& values
     }
 }
 
-// Examines one seed the scan found: writes it when it gives the file,
-// keeps it as the nearest when it agrees with more of it.
 // Keeps verdict as the nearest level when it agrees with more of the file.
 void keepNearest(Identification& identification, const Verdict& verdict) {
     if (!identification.nearest || verdict.comparison.agreeing > identification.nearest->comparison.agreeing)
         identification.nearest = verdict;
+}
+
+// What one attempt at a seed's limits came to.
+enum class Attempt {
+    solved,    // the file was written as a solution, or the given limits judged
+    tryLater,  // the limits inferred from that line on do not give the file
+    failed,    // said why
+    interrupted,
+};
+
+// Infers seed's limits from fromLine on (or takes the given ones), draws
+// the level of the five values and compares it with the file.
+Attempt attemptSeed(Identification& identification, std::int32_t seed, std::size_t fromLine) {
+    const SeekRequest& request = *identification.request;
+    const LevelFile& file = identification.file;
+    const auto readFailure = [&] {
+        if (interrupted())
+            return Attempt::interrupted;
+        cannotRead(file, EIO);
+        return Attempt::failed;
+    };
+    Verdict verdict;
+    verdict.seed = seed;
+    LevelParameters values = request.limits;
+    if (!request.limitsGiven) {
+        Inference inference;
+        if (!inferLimits(file, seed, fromLine, identification.library, inference))
+            return readFailure();
+        verdict.limits = limitsFor(file, inference);
+        if (!verdict.limits)
+            return Attempt::tryLater;
+        values = verdict.limits->limits;
+    }
+    values.seed = seed;
+    if (!compareWithFile(file, values, verdict.comparison))
+        return readFailure();
+    if (verdict.comparison.end == Comparison::End::same) {
+        writeSolution(identification, values, verdict.limits ? &*verdict.limits : nullptr);
+        return Attempt::solved;
+    }
+    if (request.limitsGiven) {
+        IdentifiedLimits given;
+        given.limits = request.limits;
+        verdict.limits = given;
+    }
+    keepNearest(identification, verdict);
+    return request.limitsGiven ? Attempt::solved : Attempt::tryLater;
 }
 
 // Examines one seed the scan found: writes it when it gives the file,
@@ -539,36 +584,18 @@ void keepNearest(Identification& identification, const Verdict& verdict) {
 // the first can mislead every limit (an edited x spoils two gaps).
 Outcome examineSeed(Identification& identification, std::int32_t seed, std::size_t fromLine) {
     constexpr std::size_t mostSkipped = 2;
-    const SeekRequest& request = *identification.request;
-    const LevelFile& file = identification.file;
-    for (std::size_t skipped = 0; skipped <= mostSkipped && fromLine + skipped < file.count; ++skipped) {
-        Verdict verdict;
-        verdict.seed = seed;
-        LevelParameters values = request.limits;
-        if (!request.limitsGiven) {
-            Inference inference;
-            if (!inferLimits(file, seed, fromLine + skipped, identification.library, inference))
-                return interrupted() ? Outcome::interrupted : cannotRead(file, EIO);
-            verdict.limits = limitsFor(file, inference);
-            if (!verdict.limits)
-                continue;
-            values = verdict.limits->limits;
-        }
-        values.seed = seed;
-        if (!compareWithFile(file, values, verdict.comparison))
-            return interrupted() ? Outcome::interrupted : cannotRead(file, EIO);
-        if (verdict.comparison.end == Comparison::End::same) {
-            writeSolution(identification, values, verdict.limits ? &*verdict.limits : nullptr);
+    const std::uint64_t lines = identification.file.count;
+    for (std::size_t skipped = 0; skipped <= mostSkipped && fromLine + skipped < lines; ++skipped) {
+        switch (attemptSeed(identification, seed, fromLine + skipped)) {
+        case Attempt::solved:
             return Outcome::done;
+        case Attempt::failed:
+            return Outcome::failed;
+        case Attempt::interrupted:
+            return Outcome::interrupted;
+        case Attempt::tryLater:
+            break;
         }
-        if (request.limitsGiven) {
-            IdentifiedLimits given;
-            given.limits = request.limits;
-            verdict.limits = given;
-            keepNearest(identification, verdict);
-            return Outcome::done;
-        }
-        keepNearest(identification, verdict);
     }
     return Outcome::done;
 }

@@ -341,6 +341,40 @@ std::string impossibleCondition(const SeekRequest& request) {
     return {};
 }
 
+namespace {
+
+// Whether a resumed search gives the option named anew, in place of the
+// value it was given.
+bool givenAnew(std::string_view argument) {
+    const std::string_view name = argument.substr(0, argument.find('='));
+    return name == "--seeds" || name == "--skip" || name == "--first" || name == "--no-header" || name == "--estimate";
+}
+
+// What is wrong with the options given together, or an empty string.
+std::string clash(const SeekRequest& request, std::size_t limitCount) {
+    if (request.seedRange && !request.seedsFrom.empty())
+        return "--seeds et --seeds-from ne vont pas ensemble : une plage ou une liste de graines";
+    if (request.skip != 0 && request.seedsFrom.empty())
+        return "--skip ne va qu'avec --seeds-from";
+    if (request.estimate && (!request.seedsFrom.empty() || !request.identify.empty()))
+        return "--estimate ne va qu'avec une plage de graines, pas avec " +
+               std::string(request.seedsFrom.empty() ? "--identify" : "--seeds-from");
+    if (request.identify.empty())
+        return {};
+    if (!request.seedsFrom.empty())
+        return "--identify et --seeds-from ne vont pas ensemble : l'identification parcourt une plage de graines";
+    if (!request.constraintGiven.empty())
+        return "--identify et " + request.constraintGiven +
+               " ne vont pas ensemble : c'est le fichier qui dit ce que doit \xEAtre le level";
+    if (limitCount != 0 && limitCount != limitFields.size())
+        return "avec --identify, on donne les quatre limites LONGUEUR DISTANCE VITESSE_X VITESSE_Y ou aucune, "
+               "et non " +
+               std::to_string(limitCount);
+    return {};
+}
+
+}  // namespace
+
 std::string parseSeekRequest(const std::vector<std::string_view>& arguments, SeekRequest& request) {
     std::vector<std::string_view> limits;
     bool optionsEnded = false;
@@ -353,35 +387,17 @@ std::string parseSeekRequest(const std::vector<std::string_view>& arguments, See
             optionsEnded = true;
         else if (std::string problem = readOption(arguments, index, request); !problem.empty())
             return problem;
-        const std::string_view name = argument.substr(0, argument.find('='));
-        const bool givenAnew = !optionsEnded && (name == "--seeds" || name == "--skip" || name == "--first" ||
-                                                 name == "--no-header" || name == "--estimate");
-        if (!givenAnew)
-            request.resumedArguments.insert(request.resumedArguments.end(), arguments.begin() + first,
-                                            arguments.begin() + index + 1);
+        if (optionsEnded || !givenAnew(argument)) {
+            for (std::size_t taken = first; taken <= index; ++taken)
+                request.resumedArguments.emplace_back(arguments[taken]);
+        }
     }
     if (request.help || request.version)
         return {};
-    if (request.seedRange && !request.seedsFrom.empty())
-        return "--seeds et --seeds-from ne vont pas ensemble : une plage ou une liste de graines";
-    if (request.skip != 0 && request.seedsFrom.empty())
-        return "--skip ne va qu'avec --seeds-from";
-    if (request.estimate && (!request.seedsFrom.empty() || !request.identify.empty()))
-        return "--estimate ne va qu'avec une plage de graines, pas avec " +
-               std::string(request.seedsFrom.empty() ? "--identify" : "--seeds-from");
-    if (!request.identify.empty()) {
-        if (!request.seedsFrom.empty())
-            return "--identify et --seeds-from ne vont pas ensemble : l'identification parcourt une plage de graines";
-        if (!request.constraintGiven.empty())
-            return "--identify et " + request.constraintGiven +
-                   " ne vont pas ensemble : c'est le fichier qui dit ce que doit \xEAtre le level";
-        if (limits.empty())
-            return {};
-        if (limits.size() != limitFields.size())
-            return "avec --identify, on donne les quatre limites LONGUEUR DISTANCE VITESSE_X VITESSE_Y ou aucune, "
-                   "et non " +
-                   std::to_string(limits.size());
-    }
+    if (std::string problem = clash(request, limits.size()); !problem.empty())
+        return problem;
+    if (!request.identify.empty() && limits.empty())
+        return {};
     if (limits.size() != limitFields.size())
         return "il faut quatre limites, LONGUEUR DISTANCE VITESSE_X VITESSE_Y, et non " + std::to_string(limits.size());
     for (std::size_t index = 0; index < limits.size(); ++index) {
