@@ -250,7 +250,7 @@ int main() {
     std::uint64_t plainMatches = 0;
     const Clock::time_point plainStart = Clock::now();
     for (std::int32_t seed = 0; seed < plainSeeds; ++seed) {
-        FigureTracker tracker(0);
+        FigureTracker tracker(constraints);
         generateLevel({seed, 1000, 20, 5, 3}, [&tracker](const Asteroid& asteroid) {
             addPosition(tracker, asteroid.x);
             return true;

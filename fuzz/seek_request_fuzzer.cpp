@@ -1,7 +1,8 @@
 // Property fuzzer for levelseek's command line: arbitrary bytes, one
 // argument a line, go to its reader. A refusal must be one short line; an
 // accepted request must hold together (every range in order, the window at
-// least 1) and read back the same when written out again as arguments.
+// least 1, every stretch in order) and read back the same when written out
+// again as arguments.
 
 #include "seek_request.h"
 
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr std::size_t longestProblem = 200;
+constexpr std::uint32_t thousand = 1000;
 
 void require(bool holds, const char* promise) {
     if (!holds) {
@@ -30,6 +32,23 @@ std::string range(const Bounds& bounds) {
 
 bool same(const Bounds& left, const Bounds& right) {
     return left.lowest == right.lowest && left.highest == right.highest;
+}
+
+bool sameMeasures(const Constraints& left, const Constraints& right) {
+    if (left.measures.size() != right.measures.size() || left.risings.size() != right.risings.size())
+        return false;
+    for (std::size_t index = 0; index < left.measures.size(); ++index) {
+        const Measure& one = left.measures[index];
+        const Measure& other = right.measures[index];
+        if (columnName(one) != columnName(other) || !same(one.bounds, other.bounds))
+            return false;
+    }
+    for (std::size_t index = 0; index < left.risings.size(); ++index) {
+        if (left.risings[index].stretches != right.risings[index].stretches ||
+            left.risings[index].factorThousandths != right.risings[index].factorThousandths)
+            return false;
+    }
+    return true;
 }
 
 // The request written out as arguments: every option that differs from its
@@ -48,10 +67,19 @@ std::vector<std::string> written(const SeekRequest& request) {
         arguments.insert(arguments.end(), {"--longest-gap", range(constraints.longestGap)});
     if (constraints.clearStart != defaults.constraints.clearStart)
         arguments.insert(arguments.end(), {"--clear-start", std::to_string(constraints.clearStart)});
-    if (request.densestColumn)
-        arguments.push_back(
-            "--densest=" + std::to_string(constraints.window) + ":" +
-            (same(constraints.densest, defaults.constraints.densest) ? "" : range(constraints.densest)));
+    for (const Measure& measure : constraints.measures) {
+        const std::string stretch = "@" + stretchText(measure.stretch);
+        if (measure.figure == Figure::densest)
+            arguments.push_back("--densest=" + std::to_string(measure.window) + ":" +
+                                (unbounded(measure.bounds) ? "" : range(measure.bounds)) + stretch);
+        else
+            arguments.push_back(std::string(measure.figure == Figure::count ? "--count=" : "--longest-gap=") +
+                                range(measure.bounds) + stretch);
+    }
+    for (const Rising& rising : constraints.risings)
+        arguments.push_back("--rising=" + std::to_string(rising.stretches) + ":" +
+                            std::to_string(rising.factorThousandths / thousand) + "." +
+                            std::to_string(thousand + rising.factorThousandths % thousand).substr(1));
     if (request.mostMatches != 0)
         arguments.insert(arguments.end(), {"--first", std::to_string(request.mostMatches)});
     if (request.threads != 0)
@@ -90,28 +118,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(request.firstSeed <= request.lastSeed && request.firstSeed >= INT32_MIN && request.lastSeed <= INT32_MAX,
             "the seeds are a range of 32-bit values in order");
     require(constraints.count.lowest <= constraints.count.highest &&
-                constraints.longestGap.lowest <= constraints.longestGap.highest &&
-                constraints.densest.lowest <= constraints.densest.highest,
+                constraints.longestGap.lowest <= constraints.longestGap.highest,
             "every range is in order");
-    require(request.densestColumn == (constraints.window >= 1), "a densest window is at least one unit");
+    require(constraints.measures.size() <= mostMeasures, "the measures are bounded");
+    for (const Measure& measure : constraints.measures) {
+        require(measure.stretch.first <= measure.stretch.last, "a stretch is in order");
+        require((measure.figure == Figure::densest) == (measure.window >= 1), "a window is at least one unit");
+        require(!wholeLevel(measure.stretch) || measure.figure == Figure::densest,
+                "a count or gap of the whole level is not a stretch's");
+    }
+    for (const Rising& rising : constraints.risings) {
+        for (std::uint32_t stretch = 0; stretch < rising.stretches; ++stretch)
+            require(rising.of[stretch] < constraints.measures.size() &&
+                        constraints.measures[rising.of[stretch]].figure == Figure::count,
+                    "a rising level counts its stretches");
+    }
     require(request.threads <= mostThreads, "the threads are bounded");
 
     const std::vector<std::string> again = written(request);
     SeekRequest reread;
     require(parseSeekRequest(std::vector<std::string_view>(again.begin(), again.end()), reread).empty(),
             "a request written out is accepted");
-    require(reread.firstSeed == request.firstSeed && reread.lastSeed == request.lastSeed &&
-                same(reread.constraints.count, constraints.count) &&
-                same(reread.constraints.longestGap, constraints.longestGap) &&
-                same(reread.constraints.densest, constraints.densest) &&
-                reread.constraints.clearStart == constraints.clearStart &&
-                reread.constraints.window == constraints.window && reread.mostMatches == request.mostMatches &&
-                reread.threads == request.threads && reread.csv == request.csv && reread.header == request.header &&
-                reread.seedsFrom == request.seedsFrom && reread.skip == request.skip &&
-                reread.limits.levelLength == request.limits.levelLength &&
-                reread.limits.maxDistance == request.limits.maxDistance &&
-                reread.limits.maxSpeedX == request.limits.maxSpeedX &&
-                reread.limits.maxSpeedY == request.limits.maxSpeedY,
-            "a request written out reads back the same");
+    require(
+        reread.firstSeed == request.firstSeed && reread.lastSeed == request.lastSeed &&
+            same(reread.constraints.count, constraints.count) &&
+            same(reread.constraints.longestGap, constraints.longestGap) &&
+            sameMeasures(reread.constraints, constraints) && reread.constraints.clearStart == constraints.clearStart &&
+            reread.mostMatches == request.mostMatches && reread.threads == request.threads &&
+            reread.csv == request.csv && reread.header == request.header && reread.seedsFrom == request.seedsFrom &&
+            reread.skip == request.skip && reread.limits.levelLength == request.limits.levelLength &&
+            reread.limits.maxDistance == request.limits.maxDistance &&
+            reread.limits.maxSpeedX == request.limits.maxSpeedX && reread.limits.maxSpeedY == request.limits.maxSpeedY,
+        "a request written out reads back the same");
     return 0;
 }

@@ -119,8 +119,8 @@ void writeMatch(Output& output, const SeekRequest& request, std::int32_t seed, c
         else
             line += ',';
         line += ',' + std::to_string(figures.longestGap);
-        if (request.densestColumn)
-            line += ',' + std::to_string(figures.densest);
+        for (std::size_t index = 0; index < request.constraints.measures.size(); ++index)
+            line += ',' + std::to_string(figures.measured[index]);
     }
     line += '\n';
     if (line.size() >= outputChunk)
@@ -194,8 +194,8 @@ std::string csvHeader(const SeekRequest& request) {
     if (!request.csv || !request.header)
         return {};
     std::string header = "seed,count,first_x,last_x,longest_gap";
-    if (request.densestColumn)
-        header += ",densest_" + std::to_string(request.constraints.window);
+    for (const Measure& measure : request.constraints.measures)
+        header += ',' + columnName(measure);
     return header + '\n';
 }
 

@@ -123,30 +123,39 @@ std::int32_t seedAt(const SeedScan& scan, std::uint64_t place) {
     return static_cast<std::int32_t>(scan.setup.firstSeed + static_cast<std::int64_t>(place));
 }
 
-Confirmation confirmation(const ScanSetup& setup, std::int32_t seed, const LaneFigures& found, const DrawWatch& watch,
-                          LevelFigures& figures) {
+// Whether the figures the lanes kept are those of the library's draw.
+bool sameAsLanes(const LevelFigures& kept, const LevelFigures& figures, const LaneQuery& query,
+                 const Constraints& constraints) {
+    if (kept.firstX != figures.firstX || kept.lastX != figures.lastX ||
+        (query.keepsCount && kept.count != figures.count) ||
+        (query.keepsLongestGap && kept.longestGap != figures.longestGap))
+        return false;
+    for (std::size_t index = 0; index < constraints.measures.size(); ++index) {
+        if (constraints.measures[index].figure != Figure::densest && kept.measured[index] != figures.measured[index])
+            return false;
+    }
+    return true;
+}
+
+Confirmation confirmation(const ScanSetup& setup, const LaneQuery& query, std::int32_t seed, const LaneFigures& found,
+                          const DrawWatch& watch, LevelFigures& figures) {
     LevelParameters parameters = setup.parameters;
     parameters.seed = seed;
-    if (!libraryFigures(parameters, setup.constraints.window, setup.library, watch, figures))
+    if (!libraryFigures(parameters, setup.constraints, setup.library, watch, figures))
         return Confirmation::stopped;
     if (!meetsConstraints(figures, setup.constraints) || found.rejected)
         return Confirmation::refuted;
-    const LevelFigures& kept = found.figures;
     if (setup.parameters.levelLength <= 0 || setup.kernel == nullptr)
-        return sameFigures(kept, figures) ? Confirmation::confirmed : Confirmation::refuted;
-    const LaneQuery query = makeLaneQuery(setup.parameters, setup.constraints);
-    const bool same = kept.firstX == figures.firstX && kept.lastX == figures.lastX &&
-                      (!query.keepsCount || kept.count == figures.count) &&
-                      (!query.keepsLongestGap || kept.longestGap == figures.longestGap) &&
-                      (query.window == 0 || kept.densest == figures.densest);
-    return same ? Confirmation::confirmed : Confirmation::refuted;
+        return sameFigures(found.figures, figures, setup.constraints) ? Confirmation::confirmed : Confirmation::refuted;
+    return sameAsLanes(found.figures, figures, query, setup.constraints) ? Confirmation::confirmed
+                                                                         : Confirmation::refuted;
 }
 
 // Confirms a seed the scan found and adds it to the block. Returns false
 // when the block cannot be finished: stopped, or the seed refuted.
 bool addConfirmed(SeedScan& scan, Block& block, ThreadTally& tally, std::int32_t seed, const LaneFigures& found) {
     LevelFigures figures;
-    switch (confirmation(scan.setup, seed, found, {&scan.stop, &tally.libraryAsteroids}, figures)) {
+    switch (confirmation(scan.setup, scan.query, seed, found, {&scan.stop, &tally.libraryAsteroids}, figures)) {
     case Confirmation::confirmed:
         block.matches.push_back({seed, figures});
         return true;
@@ -160,45 +169,56 @@ bool addConfirmed(SeedScan& scan, Block& block, ThreadTally& tally, std::int32_t
     return false;
 }
 
+// Measures a level with the library's draw, for a group whose lanes could
+// not test every window. Returns false when stopped.
+bool measureByLibrary(SeedScan& scan, ThreadTally& tally, std::int32_t seed, LaneFigures& figures) {
+    LevelParameters parameters = scan.setup.parameters;
+    parameters.seed = seed;
+    LevelFigures measured;
+    if (!libraryFigures(parameters, scan.setup.constraints, scan.setup.library, {&scan.stop, &tally.libraryAsteroids},
+                        measured))
+        return false;
+    figures = {measured, false};
+    return true;
+}
+
 // Returns whether the block was examined whole.
-bool examineWithLanes(SeedScan& scan, Block& block, ThreadTally& tally, std::vector<std::int32_t>& ring,
+bool examineWithLanes(SeedScan& scan, Block& block, ThreadTally& tally, LaneRoom& room,
                       std::vector<LaneFigures>& figures) {
     const LaneKernel& kernel = *scan.setup.kernel;
+    const Constraints& constraints = scan.setup.constraints;
     LaneQuery query = scan.query;
     query.stop = &scan.stop;
     query.drawn = &tally.laneAsteroids;
     std::vector<std::uint32_t> seeds(kernel.lanes);
+    // What the lanes found: the windows they tested are met.
+    const auto found = [&](const LaneFigures& lane) {
+        return !lane.rejected && meetsConstraints(lane.figures, constraints, false);
+    };
     for (std::uint64_t offset = 0; offset < block.seeds; offset += kernel.lanes) {
         const std::uint64_t inGroup = std::min<std::uint64_t>(kernel.lanes, block.seeds - offset);
         // A group's lanes past the block's end draw its last seed again.
         for (std::uint64_t lane = 0; lane < kernel.lanes; ++lane)
             seeds[lane] = static_cast<std::uint32_t>(seedAt(scan, block.first + offset + std::min(lane, inGroup - 1)));
-        const LaneOutcome outcome = drawLaneGroup(kernel, query, seeds.data(), ring, figures);
+        const LaneOutcome outcome = drawLaneGroup(kernel, query, constraints, seeds.data(), room, figures);
         if (outcome == LaneOutcome::stopped)
             return false;
-        if (outcome == LaneOutcome::drawn)
-            add(tally.candidates, static_cast<std::uint64_t>(std::count_if(
-                                      figures.begin(), figures.begin() + static_cast<std::ptrdiff_t>(inGroup),
-                                      [&](const LaneFigures& lane) {
-                                          return !lane.rejected &&
-                                                 meetsConstraints(lane.figures, scan.setup.constraints);
-                                      })));
+        // Levels beyond what the lanes tally, or a window they could not
+        // test: the library's draw measures them.
+        const bool byLibrary = outcome == LaneOutcome::tooLong || query.libraryDecides;
         add(tally.laneSeeds, inGroup);
         for (std::uint64_t lane = 0; lane < inGroup; ++lane) {
+            if (outcome != LaneOutcome::tooLong && !found(figures[lane]))
+                continue;
+            add(tally.candidates, 1);
             const auto seed = static_cast<std::int32_t>(seeds[lane]);
-            // A window wider than the lanes' room: each level of the group
-            // is measured by the library's draw alone, which needs no room.
-            if (outcome == LaneOutcome::ringTooSmall) {
-                LevelParameters parameters = scan.setup.parameters;
-                parameters.seed = seed;
-                LevelFigures measured;
-                if (!libraryFigures(parameters, scan.setup.constraints.window, scan.setup.library,
-                                    {&scan.stop, &tally.libraryAsteroids}, measured))
+            if (byLibrary) {
+                if (!measureByLibrary(scan, tally, seed, figures[lane]))
                     return false;
-                figures[lane] = {measured, false};
+                if (!meetsConstraints(figures[lane].figures, constraints))
+                    continue;
             }
-            if (!figures[lane].rejected && meetsConstraints(figures[lane].figures, scan.setup.constraints) &&
-                !addConfirmed(scan, block, tally, seed, figures[lane]))
+            if (!addConfirmed(scan, block, tally, seed, figures[lane]))
                 return false;
         }
     }
@@ -210,7 +230,7 @@ bool examineWithLibrary(SeedScan& scan, Block& block, ThreadTally& tally) {
     for (std::uint64_t offset = 0; offset < block.seeds; ++offset) {
         parameters.seed = seedAt(scan, block.first + offset);
         LevelFigures figures;
-        if (!libraryFigures(parameters, scan.setup.constraints.window, scan.setup.library,
+        if (!libraryFigures(parameters, scan.setup.constraints, scan.setup.library,
                             {&scan.stop, &tally.libraryAsteroids}, figures))
             return false;
         if (meetsConstraints(figures, scan.setup.constraints) &&
@@ -239,7 +259,7 @@ void requestStop(SeedScan& scan) {
 }
 
 void examineBlocks(SeedScan& scan, ThreadTally& tally) {
-    std::vector<std::int32_t> ring;
+    LaneRoom room;
     std::vector<LaneFigures> figures;
     const std::uint64_t ahead = blocksAheadPerThread * scan.setup.threads;
     for (;;) {
@@ -266,7 +286,7 @@ void examineBlocks(SeedScan& scan, ThreadTally& tally) {
         } else if (scan.setup.parameters.levelLength <= 0)
             whole = examineEmptyLevels(scan, *block);
         else if (scan.setup.kernel != nullptr)
-            whole = examineWithLanes(scan, *block, tally, ring, figures);
+            whole = examineWithLanes(scan, *block, tally, room, figures);
         else
             whole = examineWithLibrary(scan, *block, tally);
         {
@@ -396,28 +416,33 @@ LibraryAccess libraryAccess() {
     return LibraryAccess::reentrant;
 }
 
-bool libraryFigures(const LevelParameters& parameters, std::int64_t window, LibraryAccess access,
+bool libraryFigures(const LevelParameters& parameters, const Constraints& constraints, LibraryAccess access,
                     const DrawWatch& watch, LevelFigures& figures) {
-    FigureTracker tracker(window);
+    FigureTracker tracker(constraints);
     bool finished = true;
     const auto keepGoing = [&] {
         if (watch.drawn != nullptr && tracker.figures.count % countedTogether == 0)
             add(*watch.drawn, countedTogether);
         return finished = !stopRequested(watch.stop);
     };
+    const std::size_t measures = constraints.measures.size();
+    const bool windows = measuresWindows(constraints);
     if (access == LibraryAccess::reentrant) {
         const auto seed = static_cast<std::uint32_t>(parameters.seed);
         LibraryGenerator leading;
         seedGenerator(leading, seed);
-        // The window's trailing edge: the same level, drawn again behind.
-        LibraryGenerator trailing;
-        if (window > 0)
-            seedGenerator(trailing, seed);
-        Asteroid behind;
-        const auto nextTrailing = [&] {
+        // Each window's trailing edge: the same level, drawn again behind.
+        // Sized once, since each generator points into its own state.
+        std::vector<LibraryGenerator> trailing(windows ? measures : 0);
+        std::vector<Asteroid> behind(trailing.size());
+        for (std::size_t index = 0; index < trailing.size(); ++index) {
+            if (constraints.measures[index].figure == Figure::densest)
+                seedGenerator(trailing[index], seed);
+        }
+        const auto nextTrailing = [&](std::size_t index) {
             drawNextAsteroid(
-                parameters, [&] { return nextValue(trailing); }, behind);
-            return behind.x;
+                parameters, [&] { return nextValue(trailing[index]); }, behind[index]);
+            return behind[index].x;
         };
         drawAsteroids(
             parameters, [&] { return nextValue(leading); },
@@ -426,18 +451,20 @@ bool libraryFigures(const LevelParameters& parameters, std::int64_t window, Libr
                 return keepGoing();
             });
     } else {
-        // The process's one generator cannot be drawn twice at once: the
+        // The process's one generator cannot be drawn twice at once: each
         // window's positions are kept instead.
-        std::deque<std::int32_t> inWindow;
-        const auto nextTrailing = [&] {
-            const std::int32_t position = inWindow.front();
-            inWindow.pop_front();
+        std::vector<std::deque<std::int32_t>> inWindow(windows ? measures : 0);
+        const auto nextTrailing = [&](std::size_t index) {
+            const std::int32_t position = inWindow[index].front();
+            inWindow[index].pop_front();
             return position;
         };
         const std::lock_guard lock(libraryGenerator);
         generateLevel(parameters, [&](const Asteroid& asteroid) {
-            if (window > 0)
-                inWindow.push_back(asteroid.x);
+            for (std::size_t index = 0; index < inWindow.size(); ++index) {
+                if (constraints.measures[index].figure == Figure::densest)
+                    inWindow[index].push_back(asteroid.x);
+            }
             addPosition(tracker, asteroid.x, nextTrailing);
             return keepGoing();
         });
@@ -448,9 +475,9 @@ bool libraryFigures(const LevelParameters& parameters, std::int64_t window, Libr
     return finished;
 }
 
-LevelFigures libraryFigures(const LevelParameters& parameters, std::int64_t window) {
+LevelFigures libraryFigures(const LevelParameters& parameters, const Constraints& constraints) {
     LevelFigures figures;
-    libraryFigures(parameters, window, LibraryAccess::reentrant, {}, figures);
+    libraryFigures(parameters, constraints, LibraryAccess::reentrant, {}, figures);
     return figures;
 }
 
@@ -502,5 +529,7 @@ bool kernelAgreesWithLibrary(const LaneKernel& kernel) {
 }
 
 bool confirmMatch(const ScanSetup& setup, std::int32_t seed, const LaneFigures& found, LevelFigures& figures) {
-    return confirmation(setup, seed, found, {}, figures) == Confirmation::confirmed;
+    const LaneQuery query =
+        setup.parameters.levelLength > 0 ? makeLaneQuery(setup.parameters, setup.constraints) : LaneQuery{};
+    return confirmation(setup, query, seed, found, {}, figures) == Confirmation::confirmed;
 }

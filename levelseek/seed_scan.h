@@ -108,13 +108,13 @@ struct DrawWatch {
 };
 
 // Draws the level of parameters (their seed included) with the C library's
-// generator, as levelgen draws it, into figures, measuring the densest
-// window of `window` units when window > 0, in memory that does not grow
-// with the level when access is reentrant. Returns false, figures
-// unfinished, when *watch.stop became true.
-bool libraryFigures(const LevelParameters& parameters, std::int64_t window, LibraryAccess access,
+// generator, as levelgen draws it, into figures, measuring what
+// constraints name, in memory that does not grow with the level when
+// access is reentrant. Returns false, figures unfinished, when *watch.stop
+// became true.
+bool libraryFigures(const LevelParameters& parameters, const Constraints& constraints, LibraryAccess access,
                     const DrawWatch& watch, LevelFigures& figures);
-LevelFigures libraryFigures(const LevelParameters& parameters, std::int64_t window);
+LevelFigures libraryFigures(const LevelParameters& parameters, const Constraints& constraints);
 
 // The C library's generator, seeded, for a caller that takes its values
 // one at a time: a state of the caller's own when access is reentrant, the

@@ -3,15 +3,13 @@
 
 #include "seek_request.h"
 
+#include "conditions.h"
 #include "decimal_integer.h"
-#include "user_text.h"
 
 #include <algorithm>
 #include <array>
 
 namespace {
-
-constexpr std::size_t longestEchoed = 40;
 
 struct Limit {
     std::int32_t LevelParameters::*field;
@@ -25,108 +23,21 @@ const std::array<Limit, 4> limitFields{{
     {&LevelParameters::maxSpeedY, "la vitesse verticale maximale"},
 }};
 
-// An argument quoted in a message is cut, so that a message stays short,
-// and set apart, so that it is shown as the user's bytes and not as text.
-std::string echoed(std::string_view text) {
-    const bool cut = text.size() > longestEchoed;
-    return markedUserBytes(text.substr(0, longestEchoed)) + (cut ? "..." : "");
-}
-
 bool looksNegative(std::string_view argument) {
     return argument.size() >= 2 && argument[0] == '-' && argument[1] >= '0' && argument[1] <= '9';
-}
-
-// Reads an integer, the whole of text, into a value from lowest to
-// highest. Returns the problem, or an empty string.
-std::string parseNumber(std::string_view text, std::string_view what, std::int64_t lowest, std::int64_t highest,
-                        std::int64_t& value) {
-    const IntegerReading reading = readInteger(text, value);
-    if (reading == IntegerReading::notInteger)
-        return std::string(what) + " : \"" + echoed(text) + "\" n'est pas un nombre entier";
-    const bool fits = reading == IntegerReading::integer;
-    if (fits && value >= lowest && value <= highest)
-        return {};
-    // A bound of 2^63 - 1 only says "no bound" to a reader: name the other.
-    if (highest == INT64_MAX)
-        return std::string(what) + " : " + echoed(text) +
-               (fits ? " est inf\xE9rieur \xE0 " + std::to_string(lowest) : std::string(" est bien trop grand"));
-    return std::string(what) + " : " + echoed(text) + " est hors de " + std::to_string(lowest) + " \xE0 " +
-           std::to_string(highest);
-}
-
-// Reads MIN..MAX, MIN.., ..MAX or N into bounds within lowest..highest; an
-// open end is lowest or highest.
-std::string parseRange(std::string_view text, std::string_view what, std::int64_t lowest, std::int64_t highest,
-                       Bounds& bounds) {
-    const std::size_t dots = text.find("..");
-    std::string problem;
-    bounds = {lowest, highest};
-    if (dots == std::string_view::npos) {
-        problem = parseNumber(text, what, lowest, highest, bounds.lowest);
-        bounds.highest = bounds.lowest;
-        return problem;
-    }
-    const std::string_view low = text.substr(0, dots);
-    const std::string_view high = text.substr(dots + 2);
-    if (!low.empty())
-        problem = parseNumber(low, what, lowest, highest, bounds.lowest);
-    if (problem.empty() && !high.empty())
-        problem = parseNumber(high, what, lowest, highest, bounds.highest);
-    if (problem.empty() && bounds.lowest > bounds.highest)
-        problem = std::string(what) + " : le minimum " + std::to_string(bounds.lowest) + " d\xE9passe le maximum " +
-                  std::to_string(bounds.highest);
-    return problem;
-}
-
-// --densest FENETRE:INTERVALLE, the range possibly empty.
-std::string parseDensest(std::string_view text, SeekRequest& request) {
-    const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos)
-        return "--densest attend FEN\xCATRE:INTERVALLE, par exemple 100:5.. ou 100:";
-    std::int64_t window = 0;
-    std::string problem = parseNumber(text.substr(0, colon), "la fen\xEAtre de --densest", 1, INT32_MAX, window);
-    if (!problem.empty())
-        return problem;
-    // Conditions add up: a window given again must hold as well, which the
-    // lanes measure for one window only.
-    if (request.densestColumn && request.constraints.window != window)
-        return "une seule fen\xEAtre --densest par recherche (" + std::to_string(request.constraints.window) + " et " +
-               std::to_string(window) +
-               " ici) ; pour deux fen\xEAtres, donnez la sortie de la premi\xE8re recherche \xE0 une seconde, "
-               "avec --seeds-from -";
-    request.constraints.window = window;
-    request.densestColumn = true;
-    const std::string_view range = text.substr(colon + 1);
-    if (range.empty())
-        return {};
-    Bounds densest;
-    problem = parseRange(range, "--densest", 0, INT64_MAX, densest);
-    narrow(request.constraints.densest, densest);
-    return problem;
-}
-
-// A condition given again must hold as well: its bounds narrow.
-std::string parseCondition(std::string_view text, std::string_view what, std::int64_t lowest, std::int64_t highest,
-                           Bounds& bounds) {
-    Bounds given;
-    std::string problem = parseRange(text, what, lowest, highest, given);
-    narrow(bounds, given);
-    return problem;
 }
 
 // Applies one option and its value. Returns the problem, or an empty string.
 std::string applyOption(std::string_view name, std::string_view value, SeekRequest& request) {
     std::int64_t number = 0;
     std::string problem;
-    const bool condition =
-        name == "--count" || name == "--clear-start" || name == "--longest-gap" || name == "--densest";
-    if (condition && request.constraintGiven.empty())
-        request.constraintGiven = std::string(name);
+    if (isConditionOption(name)) {
+        if (request.constraintGiven.empty())
+            request.constraintGiven = std::string(name);
+        return addCondition(name, value, request.constraints);
+    }
     if (name == "--seeds") {
-        Bounds seeds;
-        problem = parseRange(value, "--seeds", INT32_MIN, INT32_MAX, seeds);
-        request.firstSeed = seeds.lowest;
-        request.lastSeed = seeds.highest;
+        problem = readInterval(value, "--seeds", INT32_MIN, INT32_MAX, request.firstSeed, request.lastSeed);
         request.seedRange = true;
     } else if (name == "--seeds-from") {
         if (value.empty())
@@ -139,36 +50,22 @@ std::string applyOption(std::string_view name, std::string_view value, SeekReque
                    "e standard";
         request.identify = std::string(value);
     } else if (name == "--skip") {
-        problem = parseNumber(value, "--skip", 0, INT64_MAX, number);
+        problem = readArgument(value, "--skip", 0, INT64_MAX, number);
         request.skip = static_cast<std::uint64_t>(number);
-    } else if (name == "--count") {
-        problem = parseCondition(value, "--count", 0, INT64_MAX, request.constraints.count);
-    } else if (name == "--clear-start") {
-        problem = parseNumber(value, "--clear-start", INT32_MIN, INT32_MAX, number);
-        request.constraints.clearStart = std::max(request.constraints.clearStart, number);
-    } else if (name == "--longest-gap") {
-        problem = parseCondition(value, "--longest-gap", 0, INT32_MAX, request.constraints.longestGap);
-    } else if (name == "--first-x") {
-        problem = parseCondition(value, "--first-x", INT32_MIN, INT32_MAX, request.constraints.firstX);
-    } else if (name == "--last-x") {
-        problem = parseCondition(value, "--last-x", INT32_MIN, INT32_MAX, request.constraints.lastX);
-    } else if (name == "--densest") {
-        problem = parseDensest(value, request);
     } else if (name == "--first") {
-        problem = parseNumber(value, "--first", 1, INT64_MAX, number);
+        problem = readArgument(value, "--first", 1, INT64_MAX, number);
         request.mostMatches = static_cast<std::uint64_t>(number);
     } else if (name == "--threads") {
-        problem = parseNumber(value, "--threads", 1, mostThreads, number);
+        problem = readArgument(value, "--threads", 1, mostThreads, number);
         request.threads = static_cast<unsigned>(number);
     }
     return problem;
 }
 
 bool takesValue(std::string_view name) {
-    constexpr std::array<std::string_view, 12> withValues{"--first-x", "--last-x", "--seeds",       "--seeds-from",
-                                                          "--skip",    "--count",  "--clear-start", "--longest-gap",
-                                                          "--densest", "--first",  "--threads",     "--identify"};
-    return std::find(withValues.begin(), withValues.end(), name) != withValues.end();
+    constexpr std::array<std::string_view, 6> withValues{"--seeds", "--seeds-from", "--skip",
+                                                         "--first", "--threads",    "--identify"};
+    return isConditionOption(name) || std::find(withValues.begin(), withValues.end(), name) != withValues.end();
 }
 
 // Reads the option at arguments[index], and its value, which may be the
@@ -202,7 +99,7 @@ std::string readOption(const std::vector<std::string_view>& arguments, std::size
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     if (!takesValue(name))
-        return "option inconnue : " + echoed(name);
+        return "option inconnue : " + echoedArgument(name);
     std::string_view value;
     if (equals != std::string_view::npos)
         value = argument.substr(equals + 1);
@@ -283,61 +180,127 @@ const std::string_view seekUsage =
     "cas d'erreur, 128 plus le num\xE9ro du signal si SIGINT ou SIGTERM l'interrompt ;\n"
     "il dit alors sur la sortie d'erreur comment reprendre.\n";
 
-std::string impossibleCondition(const SeekRequest& request) {
-    const LevelParameters& limits = request.limits;
-    const Constraints& constraints = request.constraints;
-    const std::array<std::pair<std::string_view, const Bounds*>, 5> conditions{{
-        {"--count", &constraints.count},
-        {"--longest-gap", &constraints.longestGap},
-        {"--densest", &constraints.densest},
-        {"--first-x", &constraints.firstX},
-        {"--last-x", &constraints.lastX},
-    }};
-    for (const auto& [name, bounds] : conditions) {
-        if (bounds->lowest > bounds->highest)
-            return std::string(name) + " : les intervalles donn\xE9s n'ont aucune valeur en commun";
+namespace {
+
+// The condition of a measure as a person gave it: "--densest 100:", or
+// "--count ...@0..499" for a stretch.
+std::string conditionName(const Measure& measure) {
+    std::string name = measure.figure == Figure::count        ? "--count"
+                       : measure.figure == Figure::longestGap ? "--longest-gap"
+                                                              : "--densest " + std::to_string(measure.window) + ":";
+    if (!wholeLevel(measure.stretch))
+        name += (measure.figure == Figure::densest ? "...@" : " ...@") + stretchText(measure.stretch);
+    return name;
+}
+
+// What every level of the limits has: its length, the widest gap, the
+// last x it can reach.
+struct Reach {
+    std::int64_t length = 0;
+    std::int64_t widestGap = 0;
+    std::int64_t lastX = 0;
+    // The fewest asteroids a level has from first to last, inclusive: it
+    // crosses that stretch of x by gaps of at most widest.
+    [[nodiscard]] std::int64_t fewest(std::int64_t first, std::int64_t last, std::int64_t widest) const {
+        const std::int64_t from = std::max<std::int64_t>(first, 0);
+        const std::int64_t to = std::min(last, length - 1);
+        return widest > 0 && from <= to ? (to - from) / widest : 0;
     }
-    if (limits.levelLength <= 0)
-        return {};
-    const std::int64_t length = limits.levelLength;
-    const std::int64_t distance = limits.maxDistance < 0 ? -std::int64_t{limits.maxDistance} : limits.maxDistance;
-    const std::int64_t widestGap = distance - 1;
-    const std::string noLevel = "aucun level de ces limites ";
-    const std::string gaps =
-        "un \xE9"
-        "cart va de 0 \xE0 " +
-        std::to_string(widestGap) + " (la distance max moins 1)";
+};
+
+const std::string noLevel = "aucun level de ces limites ";
+
+std::string gapsText(const Reach& reach) {
+    return "un \xE9"
+           "cart va de 0 \xE0 " +
+           std::to_string(reach.widestGap) + " (la distance max moins 1)";
+}
+
+std::string impossibleOnWholeLevel(const Constraints& constraints, const Reach& reach) {
     const std::string firstGap =
         " ; le x du premier asteroide est son \xE9"
         "cart depuis 0, et " +
-        gaps;
-    if (constraints.clearStart > widestGap)
+        gapsText(reach);
+    if (constraints.clearStart > reach.widestGap)
         return "--clear-start " + std::to_string(constraints.clearStart) + " : " + noLevel + "ne commence aussi loin" +
                firstGap;
-    if (constraints.firstX.lowest > widestGap || constraints.firstX.highest < 0)
+    if (constraints.firstX.lowest > reach.widestGap || constraints.firstX.highest < 0)
         return "--first-x : " + noLevel + "n'a son premier asteroide l\xE0" + firstGap;
-    if (constraints.longestGap.lowest > widestGap)
+    if (constraints.longestGap.lowest > reach.widestGap)
         return "--longest-gap : " + noLevel +
                "n'a un \xE9"
                "cart aussi grand ; " +
-               gaps;
-    const std::int64_t lastHighest = length + widestGap - 1;
-    if (constraints.lastX.lowest > lastHighest || constraints.lastX.highest < length)
-        return "--last-x : " + noLevel + "ne finit l\xE0, son dernier x allant de " + std::to_string(length) +
-               " \xE0 " + std::to_string(lastHighest) + " (la longueur plus la distance max moins 2)";
+               gapsText(reach);
+    if (constraints.lastX.lowest > reach.lastX || constraints.lastX.highest < reach.length)
+        return "--last-x : " + noLevel + "ne finit l\xE0, son dernier x allant de " + std::to_string(reach.length) +
+               " \xE0 " + std::to_string(reach.lastX) + " (la longueur plus la distance max moins 2)";
     // Each asteroid moves on by its gap at most, and the last reaches the length.
-    const std::int64_t widest = std::min(widestGap, constraints.longestGap.highest);
-    const std::int64_t fewest = widest > 0 ? (length + widest - 1) / widest : INT64_MAX;
+    const std::int64_t widest = std::min(reach.widestGap, constraints.longestGap.highest);
+    const std::int64_t fewest = widest > 0 ? (reach.length + widest - 1) / widest : INT64_MAX;
     if (constraints.count.highest < fewest)
         return "--count : " + noLevel + "n'a moins de " + std::to_string(fewest) +
                " asteroides, \xE0 des \xE9"
                "carts d'au plus " +
-               std::to_string(widest) + " jusqu'\xE0 la longueur " + std::to_string(length);
-    if (request.densestColumn && constraints.densest.highest < 1)
-        return "--densest : " + noLevel + "n'a de fen\xEAtre sans asteroide, chacun \xE9tant dans une fen\xEAtre";
-    if (constraints.densest.lowest > constraints.count.highest)
-        return "--densest : " + noLevel +
-               "n'a plus d'asteroides dans une fen\xEAtre que --count ne lui en permet en tout";
+               std::to_string(widest) + " jusqu'\xE0 la longueur " + std::to_string(reach.length);
+    return {};
+}
+
+std::string impossibleMeasure(const Constraints& constraints, const Measure& measure, const Reach& reach) {
+    const Stretch& stretch = measure.stretch;
+    const std::string name = conditionName(measure) + " : ";
+    if (stretch.first > reach.lastX || stretch.last < 0)
+        return name + "aucun asteroide n'a un x dans ce tron\xE7on, les x allant de 0 \xE0 " +
+               std::to_string(reach.lastX) + " (la longueur plus la distance max moins 2)";
+    if (measure.figure == Figure::longestGap && measure.bounds.lowest > reach.widestGap)
+        return name + noLevel +
+               "n'a un \xE9"
+               "cart aussi grand ; " +
+               gapsText(reach);
+    const std::int64_t fewest =
+        reach.fewest(stretch.first, stretch.last, std::min(reach.widestGap, constraints.longestGap.highest));
+    if (measure.figure == Figure::count && measure.bounds.highest < fewest)
+        return name + noLevel + "n'a moins de " + std::to_string(fewest) + " asteroides dans ce tron\xE7on";
+    if (measure.figure == Figure::densest && measure.bounds.highest < std::min<std::int64_t>(fewest, 1))
+        return name + noLevel +
+               (wholeLevel(stretch) ? "n'a de fen\xEAtre sans asteroide, chacun \xE9tant dans une fen\xEAtre"
+                                    : "n'a de fen\xEAtre sans asteroide dans ce tron\xE7on, qu'il traverse");
+    if (measure.figure == Figure::densest && wholeLevel(stretch) && measure.bounds.lowest > constraints.count.highest)
+        return name + noLevel + "n'a plus d'asteroides dans une fen\xEAtre que --count ne lui en permet en tout";
+    return {};
+}
+
+}  // namespace
+
+std::string impossibleCondition(const SeekRequest& request) {
+    const LevelParameters& limits = request.limits;
+    const Constraints& constraints = request.constraints;
+    const std::array<std::pair<std::string_view, const Bounds*>, 4> conditions{{
+        {"--count", &constraints.count},
+        {"--longest-gap", &constraints.longestGap},
+        {"--first-x", &constraints.firstX},
+        {"--last-x", &constraints.lastX},
+    }};
+    const std::string disjoint = " : les intervalles donn\xE9s n'ont aucune valeur en commun";
+    for (const auto& [name, bounds] : conditions) {
+        if (bounds->lowest > bounds->highest)
+            return std::string(name) + disjoint;
+    }
+    for (const Measure& measure : constraints.measures) {
+        if (measure.bounds.lowest > measure.bounds.highest)
+            return conditionName(measure) + disjoint;
+    }
+    if (limits.levelLength <= 0)
+        return {};
+    Reach reach;
+    reach.length = limits.levelLength;
+    reach.widestGap = (limits.maxDistance < 0 ? -std::int64_t{limits.maxDistance} : limits.maxDistance) - 1;
+    reach.lastX = reach.length + reach.widestGap - 1;
+    if (std::string problem = impossibleOnWholeLevel(constraints, reach); !problem.empty())
+        return problem;
+    for (const Measure& measure : constraints.measures) {
+        if (std::string problem = impossibleMeasure(constraints, measure, reach); !problem.empty())
+            return problem;
+    }
     return {};
 }
 
@@ -402,11 +365,11 @@ std::string parseSeekRequest(const std::vector<std::string_view>& arguments, See
         return "il faut quatre limites, LONGUEUR DISTANCE VITESSE_X VITESSE_Y, et non " + std::to_string(limits.size());
     for (std::size_t index = 0; index < limits.size(); ++index) {
         std::int64_t value = 0;
-        if (std::string problem = parseNumber(limits[index], limitFields[index].name, INT32_MIN, INT32_MAX, value);
+        if (std::string problem = readArgument(limits[index], limitFields[index].name, INT32_MIN, INT32_MAX, value);
             !problem.empty())
             return problem;
         request.limits.*limitFields[index].field = static_cast<std::int32_t>(value);
     }
     request.limitsGiven = true;
-    return {};
+    return finishConditions(request.constraints, request.limits.levelLength);
 }

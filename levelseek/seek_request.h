@@ -18,10 +18,9 @@ struct SeekRequest {
     std::string seedsFrom;   // --seeds-from: the file of the seeds to examine instead ("-": standard input)
     std::uint64_t skip = 0;  // --skip: the lines of that file examined before
     Constraints constraints;
-    std::string constraintGiven;    // the first condition given (--count, --clear-start, --first-x, ...)
+    std::string constraintGiven;    // the first condition given (--count, --clear-start, --rising, ...)
     std::string identify;           // --identify: the level file whose values are wanted ("-": standard input)
     bool limitsGiven = false;       // the four limits were given (with --identify they may not be)
-    bool densestColumn = false;     // --densest was given: the CSV has its column
     std::uint64_t mostMatches = 0;  // --first; 0: every match
     unsigned threads = 0;           // 0: every processor the process may use
     bool progress = false;          // --progress: the progress line even when standard error is not a terminal

@@ -3,6 +3,7 @@
 // or threaded search relies on, and its refusals, run for real.
 
 #include "asteroid_draw.h"
+#include "conditions.h"
 #include "decimal_integer.h"
 #include "lane_draw.h"
 #include "match_estimate.h"
@@ -62,6 +63,16 @@ TEST(LaneKernels, GiveTheCLibrarysValuesInEveryLane) {
     }
 }
 
+// Conditions as options give them, for a level of length.
+Constraints conditions(const std::vector<std::pair<std::string_view, std::string_view>>& options,
+                       std::int32_t length = 1000) {
+    Constraints constraints;
+    for (const auto& [name, value] : options)
+        EXPECT_EQ(addCondition(name, value, constraints), "") << name << " " << value;
+    EXPECT_EQ(finishConditions(constraints, length), "");
+    return constraints;
+}
+
 // For every lane, the level is found to match exactly when its scalar draw
 // with the C library's generator matches, and the figures the lanes keep
 // are the scalar draw's.
@@ -72,36 +83,37 @@ TEST(LaneKernels, AgreeWithTheScalarDraw) {
         Constraints constraints;
         std::uint32_t firstSeed;
     };
-    Constraints counted;
-    counted.count = {100, 110};
-    counted.longestGap = {0, 18};
-    Constraints crowded;
-    crowded.window = 10;
-    crowded.densest = {0, 9};
-    Constraints runs;
-    runs.window = 1;
-    runs.densest = {3, INT64_MAX};
-    Constraints cleared;
-    cleared.clearStart = 20;
-    cleared.longestGap = {30, 37};
-    Constraints few;
-    few.count = {0, 40};
+    const Constraints counted = conditions({{"--count", "100..110"}, {"--longest-gap", "..18"}});
     const Case cases[] = {
         {"nothing asked", {0, 1000, 20, 5, 3}, {}, static_cast<std::uint32_t>(-300)},
         {"count and longest gap", {0, 1000, 20, 5, 3}, counted, 0x7FFFFFF0},
-        {"densest window, negative distance", {0, 5000, -7, 2, 1}, crowded, 0xFFFFFFF0},
-        {"a window of one unit", {0, 300, 2, 2, 1}, runs, 5},
-        {"a clear start", {0, 500, 40, 5, 3}, cleared, 1000},
-        {"too many asteroids", {0, 1000, 40, 5, 3}, few, 77},
+        {"densest window, negative distance", {0, 5000, -7, 2, 1}, conditions({{"--densest", "10:..9"}}), 0xFFFFFFF0},
+        {"a window of one unit", {0, 300, 2, 2, 1}, conditions({{"--densest", "1:3.."}}), 5},
+        {"a clear start", {0, 500, 40, 5, 3}, conditions({{"--clear-start", "20"}, {"--longest-gap", "30..37"}}), 1000},
+        {"too many asteroids", {0, 1000, 40, 5, 3}, conditions({{"--count", "..40"}}), 77},
         {"the widest distance", {0, 100000, INT32_MIN, 2, 1}, counted, 9},
         {"positions near 2^31", {0, 2146000000, 1400000, 2, 1}, {}, 123},
+        {"stretches, windows and a rising level",
+         {0, 1000, 20, 5, 3},
+         conditions({{"--count", "..60@0..499"},
+                     {"--count", "50..@500.."},
+                     {"--count", "..@17"},
+                     {"--longest-gap", "..15@250..749"},
+                     {"--longest-gap", "..@..249"},
+                     {"--densest", "50:4..9@100..899"},
+                     {"--densest", "25:..5"},
+                     {"--rising", "3:0.9"}}),
+         400},
+        {"stretches near 2^31",
+         {0, 2146000000, 1400000, 2, 1},
+         conditions({{"--count", "..@2140000000.."}, {"--longest-gap", "..@1000000000..2145999999"}}, 2146000000),
+         123},
     };
     for (const LaneKernel& kernel : supportedLaneKernels()) {
         for (const Case& example : cases) {
             SCOPED_TRACE(std::string(kernel.name) + ", " + example.what);
             const LaneQuery query = makeLaneQuery(example.parameters, example.constraints);
-            // A ring of two slots has to grow for any window.
-            std::vector<std::int32_t> ring(2 * kernel.lanes);
+            LaneRoom room;
             std::vector<LaneFigures> lanes;
             std::vector<std::uint32_t> seeds(kernel.lanes);
             for (std::uint32_t group = 0; group < 4; ++group) {
@@ -109,22 +121,30 @@ TEST(LaneKernels, AgreeWithTheScalarDraw) {
                 for (std::size_t lane = 0; lane < kernel.lanes; ++lane)
                     seeds[lane] = example.firstSeed +
                                   static_cast<std::uint32_t>(group * kernel.lanes + lane * (group == 3 ? 7919 : 1));
-                drawLaneGroup(kernel, query, seeds.data(), ring, lanes);
+                drawLaneGroup(kernel, query, example.constraints, seeds.data(), room, lanes);
                 for (std::size_t lane = 0; lane < kernel.lanes; ++lane) {
                     LevelParameters parameters = example.parameters;
                     parameters.seed = static_cast<std::int32_t>(seeds[lane]);
-                    const LevelFigures scalar = libraryFigures(parameters, example.constraints.window);
+                    const LevelFigures scalar = libraryFigures(parameters, example.constraints);
                     const LevelFigures& found = lanes[lane].figures;
                     const bool matches = meetsConstraints(scalar, example.constraints);
-                    ASSERT_EQ(!lanes[lane].rejected && meetsConstraints(found, example.constraints), matches)
+                    ASSERT_EQ(!lanes[lane].rejected && meetsConstraints(found, example.constraints, false), matches)
                         << "seed " << parameters.seed;
                     if (lanes[lane].rejected)
                         continue;
                     EXPECT_EQ(found.firstX, scalar.firstX) << "seed " << parameters.seed;
                     EXPECT_EQ(found.lastX, scalar.lastX) << "seed " << parameters.seed;
-                    EXPECT_EQ(found.count, query.keepsCount ? scalar.count : 0) << "seed " << parameters.seed;
+                    if (query.keepsCount) {
+                        EXPECT_EQ(found.count, scalar.count) << "seed " << parameters.seed;
+                    }
                     EXPECT_EQ(found.longestGap, query.keepsLongestGap ? scalar.longestGap : 0);
-                    EXPECT_EQ(found.densest, query.window > 0 ? scalar.densest : 0) << "seed " << parameters.seed;
+                    const bool measured = meetsWholeLevel(found, example.constraints);
+                    for (std::size_t index = 0; index < example.constraints.measures.size(); ++index) {
+                        if (measured && example.constraints.measures[index].figure != Figure::densest) {
+                            EXPECT_EQ(found.measured[index], scalar.measured[index])
+                                << "seed " << parameters.seed << ", " << index;
+                        }
+                    }
                 }
             }
         }
@@ -181,8 +201,8 @@ TEST(SeedScan, ConfirmsOnlyWhatTheLibraryDrawsAgain) {
     setup.constraints.count = {110, INT64_MAX};
     const std::vector<LaneKernel> kernels = supportedLaneKernels();
     // Seed 0 has 117 asteroids, the first at 3 and the last at 1018.
-    const LaneFigures found{{117, 3, 1018, 0, 0}, false};
-    const LevelFigures exact = libraryFigures(setup.parameters, 0);
+    const LaneFigures found{{117, 3, 1018, 0, {}}, false};
+    const LevelFigures exact = libraryFigures(setup.parameters, {});
     const auto with = [&](std::int32_t LevelFigures::*field, std::int32_t value) {
         LaneFigures tampered{exact, false};
         tampered.figures.*field = value;
@@ -198,9 +218,9 @@ TEST(SeedScan, ConfirmsOnlyWhatTheLibraryDrawsAgain) {
     const Case cases[] = {
         {"as found", true, 0, found, true},
         {"seed 1, the same level", true, 1, found, true},
-        {"another count", true, 0, {{116, 3, 1018, 0, 0}, false}, false},
-        {"another first x", true, 0, {{117, 4, 1018, 0, 0}, false}, false},
-        {"another last x", true, 0, {{117, 3, 1017, 0, 0}, false}, false},
+        {"another count", true, 0, {{116, 3, 1018, 0, {}}, false}, false},
+        {"another first x", true, 0, {{117, 4, 1018, 0, {}}, false}, false},
+        {"another last x", true, 0, {{117, 3, 1017, 0, {}}, false}, false},
         {"rejected", true, 0, {found.figures, true}, false},
         {"a seed whose level does not match", true, 2, found, false},
         {"the fallback, as found", false, 0, {exact, false}, true},
@@ -330,10 +350,6 @@ TEST(Levelseek, RefusesWhatItCannotUse) {
         {{"1000", "20", "5", "3", "--threads"}, "levelseek : l'option --threads attend une valeur" + seeHelp},
         {{"1000", "-20", "5"},
          "levelseek : il faut quatre limites, LONGUEUR DISTANCE VITESSE_X VITESSE_Y, et non 3" + seeHelp},
-        {{"--densest", "25:8", "--densest", "100:20", "1000", "20", "5", "3"},
-         "levelseek : une seule fen\xC3\xAAtre --densest par recherche (25 et 100 ici) ; pour deux fen\xC3\xAAtres, "
-         "donnez la sortie de la premi\xC3\xA8re recherche \xC3\xA0 une seconde, avec --seeds-from -" +
-             seeHelp},
         {{"--estimate", "--seeds-from", "-", "1000", "20", "5", "3"},
          "levelseek : --estimate ne va qu'avec une plage de graines, pas avec --seeds-from" + seeHelp},
         // Conditions no level of these limits can meet, refused before any scan.
@@ -355,7 +371,8 @@ TEST(Levelseek, RefusesWhatItCannotUse) {
          "cart aussi grand ; un \xC3\xA9"
          "cart va de 0 \xC3\xA0 19 (la distance max moins 1).\n"},
         {{"--densest", "10:0", "1000", "20", "5", "3"},
-         "levelseek : --densest : aucun level de ces limites n'a de fen\xC3\xAAtre sans asteroide, chacun \xC3\xA9tant "
+         "levelseek : --densest 10: : aucun level de ces limites n'a de fen\xC3\xAAtre sans asteroide, chacun "
+         "\xC3\xA9tant "
          "dans une fen\xC3\xAAtre.\n"},
     };
     for (const Case& example : cases) {
@@ -831,8 +848,9 @@ TEST(Levelseek, CombinesWithTheShellsTools) {
     std::string either;
     std::string onlyFirst;
     std::string both;
+    const Constraints windowOf50 = conditions({{"--densest", "50:"}});
     for (std::int32_t seed = -3000; seed <= 3000; ++seed) {
-        const LevelFigures figures = libraryFigures({seed, 1000, 20, 5, 3}, 50);
+        const LevelFigures figures = libraryFigures({seed, 1000, 20, 5, 3}, windowOf50);
         const bool first = figures.count >= 110;
         const bool second = figures.firstX >= 12;
         const std::string row = std::to_string(seed) + "," + std::to_string(figures.count) + "," +
@@ -840,7 +858,8 @@ TEST(Levelseek, CombinesWithTheShellsTools) {
                                 std::to_string(figures.longestGap);
         either += first || second ? std::to_string(seed) + "\n" : "";
         onlyFirst += first && !second ? std::to_string(seed) + "\n" : "";
-        both += first && second ? row + row.substr(row.find(',')) + "," + std::to_string(figures.densest) + "\n" : "";
+        both +=
+            first && second ? row + row.substr(row.find(',')) + "," + std::to_string(figures.measured[0]) + "\n" : "";
     }
     const std::string expected[] = {either, onlyFirst, both};
     for (std::size_t recipe = 0; recipe < std::size(recipes); ++recipe) {
