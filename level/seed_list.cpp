@@ -1,12 +1,14 @@
 // A seed, and every other column of a CSV row, is an integer as every
 // number a person gives the programs is (decimal_integer.h), the seed in
 // the 32-bit range. A CSV row has as many columns as levelseek's header
-// says (five, or six with --densest); first_x and last_x are empty for a
-// level without asteroids, as levelseek writes them.
+// says (five, then one for each window and figure of a stretch);
+// first_x and last_x are empty for a level without asteroids, as
+// levelseek writes them.
 
 #include "seed_list.h"
 
 #include "decimal_integer.h"
+#include "level_figures.h"
 #include "user_text.h"
 
 #include <unistd.h>
@@ -18,31 +20,25 @@
 namespace {
 
 constexpr std::string_view csvHeader = "seed,count,first_x,last_x,longest_gap";
-constexpr std::string_view densestColumn = ",densest_";
 constexpr std::size_t longestQuoted = 40;
 constexpr std::size_t plainColumns = 5;
-constexpr std::size_t densestColumns = 6;
-// The columns after the seed, by name, and whether each may be empty.
-struct Column {
-    std::string_view name;
-    bool mayBeEmpty;
-};
-constexpr std::array<Column, densestColumns - 1> laterColumns{{
-    {"count", false},
-    {"first_x", true},
-    {"last_x", true},
-    {"longest_gap", false},
-    {"densest", false},
-}};
+// The columns after the seed that every row has, and which may be empty.
+constexpr std::array<std::string_view, plainColumns - 1> laterColumns{"count", "first_x", "last_x", "longest_gap"};
 
+// Levelseek's header: its five columns, then a column for each window and
+// figure of a stretch it measured, as it names them.
 bool isHeader(std::string_view line) {
-    if (line == csvHeader)
-        return true;
-    if (!line.starts_with(csvHeader) || !line.substr(csvHeader.size()).starts_with(densestColumn))
+    if (!line.starts_with(csvHeader))
         return false;
-    const std::string_view window = line.substr(csvHeader.size() + densestColumn.size());
-    return !window.empty() && std::all_of(window.begin(), window.end(),
-                                          [](char character) { return character >= '0' && character <= '9'; });
+    for (std::string_view rest = line.substr(csvHeader.size()); !rest.empty();) {
+        if (rest[0] != ',')
+            return false;
+        const std::size_t next = rest.find(',', 1);
+        if (!readColumnName(rest.substr(1, next - 1)))
+            return false;
+        rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
+    }
+    return true;
 }
 
 bool readSeed(std::string_view text, std::int32_t& seed) {
@@ -59,16 +55,20 @@ std::string quoted(std::string_view line) {
 }
 
 // The name of the first column after the seed of row that is not an
-// integer, or an empty view when every one is.
-std::string_view notAnInteger(std::string_view row) {
+// integer, or an empty string when every one is: first_x and last_x are
+// empty for a level without asteroids.
+std::string notAnInteger(const SeedListReader& reader, std::string_view row) {
     std::size_t column = 0;
     for (std::size_t comma = row.find(','); comma != std::string_view::npos; ++column) {
         const std::size_t next = row.find(',', comma + 1);
         const std::string_view value = row.substr(comma + 1, next - comma - 1);
         std::int64_t number = 0;
-        const bool empty = value.empty() && laterColumns.at(column).mayBeEmpty;
-        if (!empty && readInteger(value, number) != IntegerReading::integer)
-            return laterColumns.at(column).name;
+        const bool mayBeEmpty = column == 1 || column == 2;
+        if (!(value.empty() && mayBeEmpty) && readInteger(value, number) != IntegerReading::integer) {
+            if (column < laterColumns.size())
+                return std::string(laterColumns[column]);
+            return column < reader.names.size() ? reader.names[column] : std::to_string(column + 2);
+        }
         comma = next;
     }
     return {};
@@ -107,15 +107,20 @@ bool sortStoppably(std::vector<std::uint32_t>& values, const std::function<bool(
 SeedLine readSeedLine(SeedListReader& reader, std::string_view line, std::int32_t& seed, std::string& problem) {
     ++reader.lines;
     const auto where = [&] { return "ligne " + std::to_string(reader.lines) + " : " + quoted(line); };
+    const std::size_t columns = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
     if (reader.lines == 1 && isHeader(line)) {
-        reader.csvColumns = line.size() == csvHeader.size() ? plainColumns : densestColumns;
+        reader.csvColumns = columns;
         reader.header = true;
+        for (std::size_t comma = line.find(','); comma != std::string_view::npos;) {
+            const std::size_t next = line.find(',', comma + 1);
+            reader.names.emplace_back(line.substr(comma + 1, next - comma - 1));
+            comma = next;
+        }
         return SeedLine::header;
     }
-    const std::size_t columns = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
     if (reader.lines == 1 && columns == 1)
         reader.plainSeeds = true;
-    if (reader.lines == 1 && (columns == plainColumns || columns == densestColumns))
+    if (reader.lines == 1 && columns >= plainColumns)
         reader.csvColumns = columns;
     if (!readSeed(line.substr(0, line.find(',')), seed)) {
         problem = where() + " n'est pas une graine, un entier de -2147483648 \xE0 2147483647";
@@ -131,8 +136,8 @@ SeedLine readSeedLine(SeedListReader& reader, std::string_view line, std::int32_
                   " colonnes du CSV de levelseek";
         return SeedLine::bad;
     }
-    if (const std::string_view column = notAnInteger(line); !column.empty()) {
-        problem = where() + " : la colonne " + std::string(column) + " n'est pas un nombre entier";
+    if (const std::string column = notAnInteger(reader, line); !column.empty()) {
+        problem = where() + " : la colonne " + column + " n'est pas un nombre entier";
         return SeedLine::bad;
     }
     return SeedLine::seed;

@@ -15,10 +15,11 @@
 // the list's kind, plain seeds or CSV rows, and every later line must be
 // of that kind.
 struct SeedListReader {
-    std::uint64_t lines = 0;     // lines read
-    std::size_t csvColumns = 0;  // the columns of the CSV rows, once known; 0 before, and in a plain list
-    bool plainSeeds = false;     // the first line was a plain seed
-    bool header = false;         // the first line was the CSV header
+    std::uint64_t lines = 0;         // lines read
+    std::size_t csvColumns = 0;      // the columns of the CSV rows, once known; 0 before, and in a plain list
+    bool plainSeeds = false;         // the first line was a plain seed
+    bool header = false;             // the first line was the CSV header
+    std::vector<std::string> names;  // its columns after the seed
 };
 
 enum class SeedLine {

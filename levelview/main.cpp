@@ -7,6 +7,7 @@
 // out, written out and put in place.
 
 #include "asteroid_draw.h"
+#include "conditions.h"
 #include "decimal_integer.h"
 #include "level_parameters.h"
 #include "level_reader.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -42,7 +44,7 @@ constexpr std::size_t largestSheet = 20 * bytesPerMegabyte;  // a page a browser
 constexpr std::string_view usage =
     "Usage : levelview [-o IMAGE] [--] [LEVEL...]\n"
     "        levelview --values GRAINE LONGUEUR DISTANCE VITESSE_X VITESSE_Y\n"
-    "                  [-o IMAGE]\n"
+    "                  [CONDITIONS] [-o IMAGE]\n"
     "        levelview --sheet LONGUEUR DISTANCE VITESSE_X VITESSE_Y [-o PAGE]\n"
     "Dessine chaque LEVEL (par d\xE9"
     "faut level.txt ; - pour l'entr\xE9"
@@ -61,7 +63,12 @@ constexpr std::string_view usage =
     "e standard, une par ligne (ou la sortie\n"
     "             --csv de levelseek), et \xE9"
     "crit une page HTML, sheet.html, qui\n"
-    "             montre leurs levels c\xF4te \xE0 c\xF4te (au plus 100 graines)\n"
+    "             montre leurs levels c\xF4te \xE0 c\xF4te (au plus 100 graines) ; les\n"
+    "             colonnes des tron\xE7ons (count@0..499...) y sont marqu\xE9"
+    "es\n"
+    "  CONDITIONS avec --values, celles de levelseek (--count, --longest-gap,\n"
+    "             --densest, --rising...) : l'image marque leurs tron\xE7ons\n"
+    "             (FIGURE@A..B) derri\xE8re le profil, avec la figure de chacun\n"
     "  -h, --help affiche cette aide\n"
     "  --version  affiche la version\n"
     "  --         termine les options (pour un level dont le nom commence par -)\n"
@@ -94,6 +101,8 @@ struct Options {
     Mode mode = Mode::files;
     std::vector<std::string> operands;  // level files, or the values
     std::string picture;                // empty: named after the level
+    Constraints constraints;            // levelseek's conditions, whose stretches --values marks
+    std::string conditionGiven;         // the first of them
     bool help = false;
     bool version = false;
 };
@@ -152,6 +161,15 @@ std::string readOption(int argumentCount, char** arguments, int& index, Options&
         if (options.mode != Mode::files && options.mode != asked)
             return forUser("--values et --sheet ne vont pas ensemble");
         options.mode = asked;
+    } else if (const std::string_view name = argument.substr(0, argument.find('=')); isConditionOption(name)) {
+        const bool joined = name.size() < argument.size();
+        if (!joined && index + 1 == argumentCount)
+            return forUser("l'option " + std::string(name) + " attend une valeur");
+        if (options.conditionGiven.empty())
+            options.conditionGiven = std::string(name);
+        const std::string_view value = joined ? argument.substr(name.size() + 1) : arguments[++index];
+        if (const std::string problem = addCondition(name, value, options.constraints); !problem.empty())
+            return forUserWithBytes(problem);
     } else if (argument.starts_with("-o")) {
         if (argument.size() == 2 && index + 1 == argumentCount)
             return forUser("l'option -o attend le nom de l'image");
@@ -190,6 +208,9 @@ std::string parseArguments(int argumentCount, char** arguments, Options& options
         options.operands.emplace_back("level.txt");
     if (wanted == 0 && options.operands.size() > 1 && !options.picture.empty())
         return forUser("l'option -o ne va qu'avec un seul level");
+    if (!values && !options.conditionGiven.empty())
+        return forUser(options.conditionGiven +
+                       " ne va qu'avec --values : une feuille prend ses tron\xE7ons dans le CSV de levelseek");
     return {};
 }
 
@@ -386,14 +407,52 @@ int viewFile(const std::string& level, const std::string& pictureOption, const S
 }
 
 // Draws the level of parameters with the C library's generator, as
-// levelgen draws it, into a summary.
-LevelSummary drawnSummary(const LevelParameters& parameters) {
+// levelgen draws it, into a summary, and measures what constraints name.
+LevelSummary drawnSummary(const LevelParameters& parameters, const Constraints& constraints = {},
+                          LevelFigures* figures = nullptr) {
     LevelSummary summary;
+    FigureTracker tracker(constraints);
+    // Each window's trailing edge, from the positions inside it.
+    std::vector<std::deque<std::int32_t>> inWindow(constraints.measures.size());
+    const auto nextTrailing = [&](std::size_t index) {
+        const std::int32_t position = inWindow[index].front();
+        inWindow[index].pop_front();
+        return position;
+    };
     generateLevel(parameters, [&](const Asteroid& asteroid) {
         addAsteroid(summary, asteroid);
+        for (std::size_t index = 0; index < inWindow.size(); ++index) {
+            if (constraints.measures[index].figure == Figure::densest)
+                inWindow[index].push_back(asteroid.x);
+        }
+        addPosition(tracker, asteroid.x, nextTrailing);
         return true;
     });
+    if (figures != nullptr)
+        *figures = tracker.figures;
     return summary;
+}
+
+// An interval as levelseek's options write it, an open end left empty.
+std::string boundsText(const Bounds& bounds) {
+    return (bounds.lowest <= 0 ? std::string() : std::to_string(bounds.lowest)) + ".." +
+           (bounds.highest == INT64_MAX ? std::string() : std::to_string(bounds.highest));
+}
+
+// The stretches of the conditions, each labelled with its figure on this
+// level and what was asked of it.
+void askedStretches(const Constraints& constraints, const LevelFigures& figures, std::vector<AskedStretch>& stretches,
+                    std::vector<std::string>& labels) {
+    for (std::size_t index = 0; index < constraints.measures.size(); ++index) {
+        const Measure& measure = constraints.measures[index];
+        if (wholeLevel(measure.stretch))
+            continue;
+        std::string label = columnName(measure) + " = " + std::to_string(figures.measured[index]);
+        if (!unbounded(measure.bounds) && !(measure.bounds.lowest == 0 && measure.bounds.highest == INT64_MAX))
+            label += " (demand\xE9 : " + boundsText(measure.bounds) + ")";
+        stretches.push_back({measure.stretch.first, measure.stretch.last, label.size()});
+        labels.push_back(label);
+    }
 }
 
 std::string limitsText(const LevelParameters& parameters) {
@@ -424,6 +483,9 @@ int viewValues(const Options& options, const StandardStreams& streams) {
     LevelParameters parameters;
     if (const int status = valuesRead(options, true, parameters); status >= 0)
         return status;
+    Constraints constraints = options.constraints;
+    if (const std::string problem = finishConditions(constraints, parameters.levelLength); !problem.empty())
+        return failure(forUser("levelview : ") + forUserWithBytes(problem) + forUser(". Voir levelview --help."));
     std::string values = std::to_string(parameters.seed) + " " + limitsText(parameters);
     std::string picture = options.picture;
     if (picture.empty()) {
@@ -436,26 +498,30 @@ int viewValues(const Options& options, const StandardStreams& streams) {
     const struct stat noLevel {};
     if (const std::string problem = openOutput(picture, noLevel, streams, output); !problem.empty())
         return failure(problem);
-    const LevelSummary summary = drawnSummary(parameters);
+    LevelFigures figures;
+    const LevelSummary summary = drawnSummary(parameters, constraints, &figures);
+    std::vector<AskedStretch> stretches;
+    SvgForm form;
+    askedStretches(constraints, figures, stretches, form.stretchLabels);
     const std::string name = "graine " + std::to_string(parameters.seed) + ", limites " + limitsText(parameters);
-    return putInPlace(picture, output, pictureText(layOutPicture(summary, fullPicture, parameters.levelLength), name),
+    return putInPlace(picture, output,
+                      pictureText(layOutPicture(summary, fullPicture, parameters.levelLength, stretches), name, form),
                       pictureMade(picture, summary.count), streams);
 }
 
 // The seeds of a sheet, as they are read.
 struct SheetSeeds {
-    SeedListReader reader;
-    std::vector<std::string> names;  // the CSV header's columns after the seed, when it has one
+    SeedListReader reader;  // with the CSV header's column names, when it has one
     std::vector<std::int32_t> seeds;
-    std::vector<std::string> columns;  // each seed's other columns, as "name value" parts
+    std::vector<std::vector<std::string>> rows;  // each seed's other columns
 };
 
 // Returns the columns of a line after its first, comma-separated.
-std::vector<std::string_view> laterColumns(std::string_view line) {
-    std::vector<std::string_view> columns;
+std::vector<std::string> laterColumns(std::string_view line) {
+    std::vector<std::string> columns;
     for (std::size_t comma = line.find(','); comma != std::string_view::npos;) {
         const std::size_t next = line.find(',', comma + 1);
-        columns.push_back(line.substr(comma + 1, next - comma - 1));
+        columns.emplace_back(line.substr(comma + 1, next - comma - 1));
         comma = next;
     }
     return columns;
@@ -472,23 +538,40 @@ std::string takeSheetLine(SheetSeeds& sheet, std::string_view line) {
                    "levelview : l'entr\xE9"
                    "e standard, ") +
                forUserWithBytes(problem) + ".";
-    if (read == SeedLine::header) {
-        for (const std::string_view name : laterColumns(line))
-            sheet.names.emplace_back(name);
+    if (read == SeedLine::header)
         return {};
-    }
     if (sheet.seeds.size() == mostSheetSeeds)
         return forUser("levelview : au plus " + std::to_string(mostSheetSeeds) +
                        " graines sur une page, et la liste en a davantage.");
-    std::string shown;
-    const std::vector<std::string_view> values = laterColumns(line);
-    for (std::size_t column = 0; column < values.size(); ++column)
-        shown += (shown.empty() ? "" : ", ") +
-                 (column < sheet.names.size() ? sheet.names[column] + " " : std::string()) +
-                 std::string(values[column]);
     sheet.seeds.push_back(seed);
-    sheet.columns.push_back(shown);
+    sheet.rows.push_back(laterColumns(line));
     return {};
+}
+
+// A seed's other columns, as "name value" parts, named by the header when
+// the list has one.
+std::string shownColumns(const SheetSeeds& sheet, const std::vector<std::string>& row) {
+    std::string shown;
+    const std::vector<std::string>& names = sheet.reader.names;
+    for (std::size_t column = 0; column < row.size(); ++column)
+        shown +=
+            (shown.empty() ? "" : ", ") + (column < names.size() ? names[column] + " " : std::string()) + row[column];
+    return shown;
+}
+
+// The stretches of the list's columns, each labelled with its figure for
+// the seed of row.
+void sheetStretches(const SheetSeeds& sheet, const std::vector<std::string>& row, std::vector<AskedStretch>& stretches,
+                    std::vector<std::string>& labels) {
+    const std::vector<std::string>& names = sheet.reader.names;
+    for (std::size_t column = 0; column < names.size() && column < row.size(); ++column) {
+        const std::optional<Measure> measure = readColumnName(names[column]);
+        if (!measure || wholeLevel(measure->stretch))
+            continue;
+        const std::string label = names[column] + " = " + row[column];
+        stretches.push_back({measure->stretch.first, measure->stretch.last, label.size()});
+        labels.push_back(label);
+    }
 }
 
 // Reads the seeds of the sheet from standard input, with the list's other
@@ -534,7 +617,6 @@ int viewSheet(const Options& options, const StandardStreams& streams) {
     if (const std::string problem = readSheetSeeds(sheet); !problem.empty())
         return failure(problem);
     const std::vector<std::int32_t>& seeds = sheet.seeds;
-    const std::vector<std::string>& columns = sheet.columns;
     std::string page = sheetStart(limits, seeds.size());
     std::string pictures;
     for (std::size_t place = 0; place < seeds.size(); ++place) {
@@ -547,12 +629,15 @@ int viewSheet(const Options& options, const StandardStreams& streams) {
         entry.firstX = summary.first.x;
         entry.lastX = summary.last.x;
         entry.longestGap = summary.longestGap;
-        entry.columns = columns[place];
+        entry.columns = shownColumns(sheet, sheet.rows[place]);
         const std::string name = "graine " + std::to_string(parameters.seed) + ", limites " + limitsText(limits);
-        entry.thumbnail = pictureText(layOutPicture(summary, thumbnailPicture, limits.levelLength), name,
-                                      {false, "v" + std::to_string(place) + "-"});
-        entry.picture = pictureText(layOutPicture(summary, fullPicture, limits.levelLength), name,
-                                    {false, "p" + std::to_string(place) + "-"});
+        std::vector<AskedStretch> stretches;
+        SvgForm form{false, "v" + std::to_string(place) + "-", {}};
+        sheetStretches(sheet, sheet.rows[place], stretches, form.stretchLabels);
+        entry.thumbnail =
+            pictureText(layOutPicture(summary, thumbnailPicture, limits.levelLength, stretches), name, form);
+        form.idPrefix = "p" + std::to_string(place) + "-";
+        entry.picture = pictureText(layOutPicture(summary, fullPicture, limits.levelLength, stretches), name, form);
         page += sheetThumbnail(entry, place);
         pictures += sheetPicture(entry, place);
         if (page.size() + pictures.size() > largestSheet)

@@ -387,10 +387,46 @@ void placeMarks(const LevelSummary& summary, std::optional<std::int64_t> askedLe
         layout.clearStartMark = mark(summary.first.x);
 }
 
-}  // namespace
+constexpr double stretchRowHeight = 12;
 
-PictureLayout layOutPicture(const LevelSummary& summary, const PictureSize& size,
-                            std::optional<std::int64_t> askedLength) {
+// The stretches asked about, over the profile at its scale, clipped to its
+// frame, each band rising above it to its label's row: a label goes in
+// the first row where it overlaps no label before. Returns the rows.
+std::size_t placeStretches(const LevelSummary& summary, const std::vector<AskedStretch>& stretches,
+                           PictureLayout& layout, std::size_t rows) {
+    constexpr double characterWidth = 6;  // about, at the labels' size
+    constexpr double baselineDrop = 9;
+    const Box& frame = layout.profileArea;
+    const double frameRight = frame.left + frame.width;
+    const double top = frame.top - static_cast<double>(rows) * stretchRowHeight;
+    std::vector<double> rowEnds;  // where each row's last label ends
+    layout.stretchBands.clear();
+    for (std::size_t index = 0; index < stretches.size(); ++index) {
+        const AskedStretch& stretch = stretches[index];
+        const double left = frame.left + static_cast<double>(std::max(stretch.first, summary.origin) - summary.origin) /
+                                             layout.profileUnitsPerPixel;
+        const double right = std::min(frameRight, frame.left + static_cast<double>(stretch.last + 1 - summary.origin) /
+                                                                   layout.profileUnitsPerPixel);
+        if (right <= left)
+            continue;
+        StretchBand band;
+        band.stretch = index;
+        while (band.row < rowEnds.size() && rowEnds[band.row] > left)
+            ++band.row;
+        if (band.row == rowEnds.size())
+            rowEnds.push_back(0);
+        rowEnds[band.row] = left + static_cast<double>(stretch.labelCharacters) * characterWidth;
+        // Without rows for labels (a thumbnail), every band fills the frame.
+        const double bandTop = top + static_cast<double>(rows == 0 ? 0 : band.row) * stretchRowHeight;
+        band.area = {left, bandTop, right - left, frame.top + frame.height - bandTop};
+        band.labelTop = bandTop + baselineDrop;
+        layout.stretchBands.push_back(band);
+    }
+    return rowEnds.size();
+}
+
+PictureLayout layOutLevel(const LevelSummary& summary, const PictureSize& size,
+                          std::optional<std::int64_t> askedLength) {
     PictureLayout layout;
     layout.words = size.words;
     layout.tickNumbers = size.tickNumbers;
@@ -427,5 +463,25 @@ PictureLayout layOutPicture(const LevelSummary& summary, const PictureSize& size
     layout.endX = place(layout, std::int64_t{summary.last.x} - summary.origin, layout.endBand) +
                   unitMiddle / layout.unitsPerPixel;
     placeMarks(summary, askedLength, layout);
+    return layout;
+}
+
+}  // namespace
+
+PictureLayout layOutPicture(const LevelSummary& summary, const PictureSize& size,
+                            std::optional<std::int64_t> askedLength, const std::vector<AskedStretch>& stretches) {
+    PictureLayout layout = layOutLevel(summary, size, askedLength);
+    if (stretches.empty() || layout.bands.empty())
+        return layout;
+    // The labels' rows go above the profile, which moves down to make room.
+    const std::size_t rows = size.words ? placeStretches(summary, stretches, layout, 0) : 0;
+    if (rows == 0) {
+        placeStretches(summary, stretches, layout, 0);
+        return layout;
+    }
+    PictureSize lower = size;
+    lower.profileTop += static_cast<double>(rows) * stretchRowHeight;
+    layout = layOutLevel(summary, lower, askedLength);
+    layout.stretchRows = placeStretches(summary, stretches, layout, rows);
     return layout;
 }

@@ -85,6 +85,23 @@ struct Mark {
     std::int64_t value = 0;
 };
 
+// A stretch of the level a search asked about: the level x from first to
+// last, inclusive, and the length of its label, in characters.
+struct AskedStretch {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    std::size_t labelCharacters = 0;
+};
+
+// A stretch drawn as a faint band behind the profile, rising above it to
+// its label, in a row of its own where labels would overlap.
+struct StretchBand {
+    Box area;
+    std::size_t stretch = 0;  // which of the stretches asked about
+    std::size_t row = 0;      // 0: the frame's top row
+    double labelTop = 0;      // pixels: the label's baseline
+};
+
 // How large a picture is drawn: in full, or as a thumbnail, which has no
 // words and fewer, smaller bands.
 struct PictureSize {
@@ -184,10 +201,15 @@ struct PictureLayout {
     // start before the first asteroid, when it lies beyond 0.
     std::optional<Mark> lengthMark;
     std::optional<Mark> clearStartMark;
+    // The stretches asked about that the level reaches, in the order asked,
+    // and the rows of their labels above the profile.
+    std::vector<StretchBand> stretchBands;
+    std::size_t stretchRows = 0;
 };
 
 // Returns the layout of the picture of summary at size. An empty level has
 // no band, no profile and no dot. askedLength, when given, is the length
-// the level was drawn for.
+// the level was drawn for; stretches, those a search asked about.
 PictureLayout layOutPicture(const LevelSummary& summary, const PictureSize& size = fullPicture,
-                            std::optional<std::int64_t> askedLength = std::nullopt);
+                            std::optional<std::int64_t> askedLength = std::nullopt,
+                            const std::vector<AskedStretch>& stretches = {});

@@ -31,7 +31,9 @@ constexpr double labelCharacterWidth = 7;  // about, at the axes' font size
 constexpr char32_t firstNonAscii = 0x80;
 constexpr char32_t lastAscii = 0x7F;  // DEL, a control character, as are C1's
 constexpr char32_t lastC1 = 0x9F;
-constexpr double topLabelDrop = 9;  // from a band's or the profile's top to its top label's baseline
+constexpr double topLabelDrop = 9;
+constexpr double stretchRowHeight = 12;  // the rows of the stretches' labels above the profile  // from a band's or the
+                                         // profile's top to its top label's baseline
 // A label over marks and bars stays readable on a white halo.
 constexpr std::string_view haloed = " paint-order=\"stroke\" stroke=\"white\" stroke-width=\"3\"";
 
@@ -156,9 +158,8 @@ std::string header(const PictureLayout& layout, std::string_view name, bool docu
            "\">\n";
     svg += "<title>" + title + "</title>\n";
     // Sizes in the style sheet, which would win over attributes.
-    svg +=
-        "<style>text{font-family:sans-serif;font-size:12px;fill:#222}.axe{font-size:11px}.titre{font-size:18px}"
-        "</style>\n";
+    svg += "<style>text{font-family:sans-serif;font-size:12px;fill:#222}.axe{font-size:11px}.titre{font-size:18px}" +
+           std::string(layout.stretchBands.empty() ? "" : ".troncon-texte{font-size:10px;fill:#7e5109}") + "</style>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     if (!layout.words)
         return svg;
@@ -253,11 +254,34 @@ std::string tickMarks(const std::vector<Tick>& ticks, double axis, const Picture
     return svg;
 }
 
-std::string profile(const PictureLayout& layout) {
-    const Box& frame = layout.profileArea;
+// The stretches a search asked about: faint bands behind the profile's
+// bars, their labels over them on a halo.
+std::string stretchBands(const PictureLayout& layout) {
     std::string svg;
+    for (const StretchBand& band : layout.stretchBands)
+        svg += rectangle(band.area) +
+               " class=\"troncon\" fill=\"#f39c12\" fill-opacity=\"0.12\" stroke=\"#d68910\" "
+               "stroke-opacity=\"0.6\" stroke-width=\"0.5\"/>\n";
+    return svg.empty() ? svg : "<g id=\"troncons\">\n" + svg + "</g>\n";
+}
+
+std::string stretchLabels(const PictureLayout& layout, const std::vector<std::string>& labels) {
+    std::string svg;
+    if (!layout.words)
+        return svg;
+    for (const StretchBand& band : layout.stretchBands) {
+        if (band.stretch < labels.size())
+            svg += text(band.area.left + 2, band.labelTop, xmlText(labels[band.stretch]),
+                        std::string(" class=\"troncon-texte\"") + std::string(haloed));
+    }
+    return svg;
+}
+
+std::string profile(const PictureLayout& layout, const std::vector<std::string>& labels) {
+    const Box& frame = layout.profileArea;
+    std::string svg = stretchBands(layout);
     if (layout.words) {
-        svg += text(frame.left, frame.top - labelGap,
+        svg += text(frame.left, frame.top - static_cast<double>(layout.stretchRows) * stretchRowHeight - labelGap,
                     "Asteroides par 100 unit\xE9s de x, en tranches de " + units(layout.profileStretch) +
                         ", sur tout le level, \xE0 " + scaleText(layout.profileUnitsPerPixel) +
                         " ; trait : la moyenne du level, " + tenthsText(layout.profileAverage) + ".",
@@ -278,7 +302,7 @@ std::string profile(const PictureLayout& layout) {
            "stroke-dasharray=\"3 2\"/>\n";
     svg += rectangle(frame) + " fill=\"none\" stroke=\"#8a94a6\"/>\n";
     svg += tickMarks(layout.profileTicks, frame.top + frame.height, layout);
-    return svg;
+    return svg + stretchLabels(layout, labels);
 }
 
 std::string bandFrame(const PictureLayout& layout, std::size_t index) {
@@ -417,7 +441,7 @@ std::string pictureText(const PictureLayout& layout, std::string_view name, cons
     if (!layout.bands.empty()) {
         if (layout.words)
             svg += layout.cells.empty() ? dotsLegend(layout) : cellsLegend(layout);
-        svg += profile(layout);
+        svg += profile(layout, form.stretchLabels);
         std::size_t nextDot = 0;
         std::size_t nextCell = 0;
         for (std::size_t index = 0; index < layout.bands.size(); ++index) {

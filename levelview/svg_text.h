@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Returns "1 asteroide", "2 asteroides": French takes the singular below 2.
 std::string countedAsteroids(std::uint64_t count);
@@ -21,6 +22,8 @@ std::string xmlText(std::string_view name);
 struct SvgForm {
     bool document = true;  // a document of its own, with its XML declaration; otherwise inline in a page
     std::string idPrefix;  // before every id it defines, so that pictures in one page do not share one
+    // The label of each stretch asked about, in ISO-8859-1: its figure.
+    std::vector<std::string> stretchLabels;
 };
 
 // Returns the whole SVG document for layout, in UTF-8, titled with name
