@@ -181,12 +181,15 @@ std::string finishConditions(Constraints& constraints, std::int32_t levelLength)
         if (levelLength < stretches)
             return "--rising " + std::to_string(stretches) + " : la longueur " + std::to_string(levelLength) +
                    " ne se coupe pas en " + std::to_string(stretches) + " tron\xE7ons d'au moins une unit\xE9";
+        // Stretch k holds the x from k / stretches of the length, inclusive,
+        // to (k + 1) / stretches of it, exclusive.
+        const auto from = [&](std::int64_t stretch) { return (stretch * levelLength + stretches - 1) / stretches; };
         for (std::int64_t stretch = 0; stretch < stretches; ++stretch) {
             Measure count;
             count.bounds.lowest = 0;
-            count.stretch.first = static_cast<std::int32_t>(stretch * levelLength / stretches);
+            count.stretch.first = static_cast<std::int32_t>(from(stretch));
             if (stretch + 1 < stretches)
-                count.stretch.last = static_cast<std::int32_t>((stretch + 1) * levelLength / stretches - 1);
+                count.stretch.last = static_cast<std::int32_t>(from(stretch + 1) - 1);
             std::size_t place = 0;
             if (std::string problem = addMeasure(constraints, count, place); !problem.empty())
                 return problem;

@@ -261,8 +261,6 @@ TEST(Levelseek, AnswersSmallSearchesExactly) {
     }
 }
 
-// Every refusal is one line on standard error, status 1, and nothing on
-// standard output.
 // Conditions add up, a condition given twice included; the first and last
 // positions narrow a search exactly as the CSV's columns say.
 TEST(Levelseek, AddsUpItsConditions) {
@@ -286,6 +284,109 @@ TEST(Levelseek, AddsUpItsConditions) {
     EXPECT_EQ(narrowed.status, 0) << narrowed.errors;
     EXPECT_NE(expected, "");
     EXPECT_EQ(narrowed.output, expected);
+}
+
+// A figure as the manual page defines it, worked out the slow way from the
+// positions of a level.
+std::uint64_t figureByDefinition(const std::vector<std::int32_t>& positions, const Measure& measure) {
+    std::vector<std::int64_t> in;
+    for (const std::int32_t x : positions) {
+        if (x >= measure.stretch.first && x <= measure.stretch.last)
+            in.push_back(x);
+    }
+    std::uint64_t figure = measure.figure == Figure::count ? in.size() : 0;
+    for (std::size_t first = 0; first < in.size(); ++first) {
+        if (measure.figure == Figure::longestGap && first > 0)
+            figure = std::max<std::uint64_t>(figure, static_cast<std::uint64_t>(in[first] - in[first - 1]));
+        std::uint64_t inWindow = 0;
+        for (std::size_t next = first; next < in.size() && in[next] - in[first] < measure.window; ++next)
+            ++inWindow;
+        if (measure.figure == Figure::densest)
+            figure = std::max(figure, inWindow);
+    }
+    return figure;
+}
+
+// Whether the level of positions, of the given length, meets every
+// measure and rising level of constraints, by their definitions.
+bool meetsByDefinition(const std::vector<std::int32_t>& positions, const Constraints& constraints,
+                       std::int64_t length) {
+    for (const Measure& measure : constraints.measures) {
+        const auto figure = static_cast<std::int64_t>(figureByDefinition(positions, measure));
+        if (figure < measure.bounds.lowest || figure > measure.bounds.highest)
+            return false;
+    }
+    for (const Rising& rising : constraints.risings) {
+        std::vector<std::int64_t> counts(rising.stretches);
+        for (const std::int32_t x : positions)
+            ++counts[static_cast<std::size_t>(
+                std::min<std::int64_t>(x * std::int64_t{rising.stretches} / length, rising.stretches - 1))];
+        for (std::size_t stretch = 1; stretch < counts.size(); ++stretch) {
+            if (counts[stretch] * 1000 < counts[stretch - 1] * rising.factorThousandths)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Stretches, windows and rising levels: levelseek lists exactly the seeds
+// whose levels, drawn by levelgen's own generateLevel(), meet them by
+// their definitions, and its CSV gives each figure as defined.
+TEST(Levelseek, FindsWhatTheDefinitionsFind) {
+    struct Case {
+        std::vector<std::pair<std::string_view, std::string_view>> conditions;
+        LevelParameters limits;
+        std::int32_t lastSeed;  // from 0
+    };
+    const Case cases[] = {
+        {{{"--rising", "4:1.1"}}, {0, 1000, 20, 5, 3}, 3999},
+        {{{"--rising", "3"}, {"--count", "..55@0..499"}, {"--rising", "2:1.05"}}, {0, 1000, 20, 5, 3}, 1999},
+        {{{"--count", "27..@0..249"},
+          {"--longest-gap", "..17@250..449"},
+          {"--densest", "60:..10@100..899"},
+          {"--densest", "25:6.."},
+          {"--longest-gap", "..@..99"}},
+         {0, 1000, 20, 5, 3},
+         3999},
+        {{{"--count", "..2@500..520"}, {"--densest", "3:3..@0.."}}, {0, 2000, -9, 2, 1}, 999},
+        // A window that holds more positions than the lanes keep.
+        {{{"--densest", "20000:..5690"}}, {0, 40000, 8, 2, 1}, 60},
+    };
+    for (const Case& example : cases) {
+        const Constraints constraints = conditions(example.conditions, example.limits.levelLength);
+        std::vector<std::string> arguments{"--csv", "--no-header", "--seeds", "0.." + std::to_string(example.lastSeed)};
+        for (const auto& [name, value] : example.conditions)
+            arguments.insert(arguments.end(), {std::string(name), std::string(value)});
+        for (const std::int32_t limit : {example.limits.levelLength, example.limits.maxDistance,
+                                         example.limits.maxSpeedX, example.limits.maxSpeedY})
+            arguments.push_back(std::to_string(limit));
+        SCOPED_TRACE(arguments[4] + " " + arguments[5]);
+        std::string expected;
+        for (std::int32_t seed = 0; seed <= example.lastSeed; ++seed) {
+            LevelParameters parameters = example.limits;
+            parameters.seed = seed;
+            std::vector<std::int32_t> positions;
+            generateLevel(parameters, [&](const Asteroid& asteroid) {
+                positions.push_back(asteroid.x);
+                return true;
+            });
+            if (!meetsByDefinition(positions, constraints, example.limits.levelLength))
+                continue;
+            std::int64_t longestGap = 0;
+            for (std::size_t index = 1; index < positions.size(); ++index)
+                longestGap = std::max<std::int64_t>(longestGap, positions[index] - positions[index - 1]);
+            expected += std::to_string(seed) + "," + std::to_string(positions.size()) + "," +
+                        std::to_string(positions.front()) + "," + std::to_string(positions.back()) + "," +
+                        std::to_string(longestGap);
+            for (const Measure& measure : constraints.measures)
+                expected += "," + std::to_string(figureByDefinition(positions, measure));
+            expected += "\n";
+        }
+        const ProgramRun run = runLevelseek(arguments);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(expected, "");
+        EXPECT_EQ(run.output, expected);
+    }
 }
 
 // The estimate made before a scan holds the true count within its range.
@@ -323,6 +424,8 @@ TEST(Levelseek, EstimatesWhatTheRangeHolds) {
         << text;
 }
 
+// Every refusal is one line on standard error, status 1, and nothing on
+// standard output.
 TEST(Levelseek, RefusesWhatItCannotUse) {
     const std::string seeHelp = ". Voir levelseek --help.\n";
     struct Case {
@@ -350,6 +453,29 @@ TEST(Levelseek, RefusesWhatItCannotUse) {
         {{"1000", "20", "5", "3", "--threads"}, "levelseek : l'option --threads attend une valeur" + seeHelp},
         {{"1000", "-20", "5"},
          "levelseek : il faut quatre limites, LONGUEUR DISTANCE VITESSE_X VITESSE_Y, et non 3" + seeHelp},
+        // Stretches and rising levels written wrong.
+        {{"--count", "..40@", "1000", "20", "5", "3"},
+         "levelseek : --count ..40@ : il manque le tron\xC3\xA7on apr\xC3\xA8s @ (A..B, A.., ..B ou un seul x)" +
+             seeHelp},
+        {{"--count=..40@9..5", "1000", "20", "5", "3"},
+         "levelseek : le tron\xC3\xA7on de --count ..40@9..5 : le minimum 9 d\xC3\xA9passe le maximum 5" + seeHelp},
+        {{"--densest", "50:..9@x", "1000", "20", "5", "3"},
+         "levelseek : le tron\xC3\xA7on de --densest 50:..9@x : \"x\" n'est pas un nombre entier" + seeHelp},
+        {{"--rising", "4:0", "1000", "20", "5", "3"},
+         "levelseek : --rising : le facteur \"0\" n'est pas un nombre de 0,001 \xC3\xA0 1000 d'au plus trois "
+         "d\xC3\xA9"
+         "cimales, comme 1.5" +
+             seeHelp},
+        {{"--rising", "8", "5", "20", "5", "3"},
+         "levelseek : --rising 8 : la longueur 5 ne se coupe pas en 8 tron\xC3\xA7ons d'au moins une unit\xC3\xA9" +
+             seeHelp},
+        {{"--rising", "32", "--count", "..@7", "1000", "20", "5", "3"},
+         "levelseek : au plus 32 figures de fen\xC3\xAAtres et de tron\xC3\xA7ons par recherche, les tron\xC3\xA7ons "
+         "de --rising compris" +
+             seeHelp},
+        {{"--count", "..5@2000..", "1000", "20", "5", "3"},
+         "levelseek : --count ...@2000.. : aucun asteroide n'a un x dans ce tron\xC3\xA7on, les x allant de 0 "
+         "\xC3\xA0 1018 (la longueur plus la distance max moins 2).\n"},
         {{"--estimate", "--seeds-from", "-", "1000", "20", "5", "3"},
          "levelseek : --estimate ne va qu'avec une plage de graines, pas avec --seeds-from" + seeHelp},
         // Conditions no level of these limits can meet, refused before any scan.
@@ -742,14 +868,34 @@ SeekRequest parsed(const std::vector<std::string_view>& arguments) {
 // Each bound right at what a level of 1000 20 5 3 can do, then one past it.
 TEST(SeekRequest, RefusesOnlyConditionsNoLevelCanMeet) {
     const std::vector<std::vector<std::string_view>> possible{
-        {"--clear-start", "19"}, {"--first-x", "19.."},   {"--first-x", "..0"},
-        {"--last-x", "..1000"},  {"--last-x", "1018.."},  {"--longest-gap", "19.."},
-        {"--count", "..53"},     {"--densest", "10:..1"}, {"--densest", "10:60..", "--count", "..60"},
+        {"--clear-start", "19"},
+        {"--first-x", "19.."},
+        {"--first-x", "..0"},
+        {"--last-x", "..1000"},
+        {"--last-x", "1018.."},
+        {"--longest-gap", "19.."},
+        {"--count", "..53"},
+        {"--densest", "10:..1"},
+        {"--densest", "10:60..", "--count", "..60"},
+        {"--count", "..21@0..400"},
+        {"--longest-gap", "19..@0..499"},
+        {"--count", "..@1018.."},
+        {"--densest", "10:..0@1000.."},
     };
     const std::vector<std::vector<std::string_view>> impossible{
-        {"--clear-start", "20"}, {"--first-x", "20.."},   {"--first-x", "..-1"},
-        {"--last-x", "..999"},   {"--last-x", "1019.."},  {"--longest-gap", "20.."},
-        {"--count", "..52"},     {"--densest", "10:..0"}, {"--densest", "10:61..", "--count", "..60"},
+        {"--clear-start", "20"},
+        {"--first-x", "20.."},
+        {"--first-x", "..-1"},
+        {"--last-x", "..999"},
+        {"--last-x", "1019.."},
+        {"--longest-gap", "20.."},
+        {"--count", "..52"},
+        {"--densest", "10:..0"},
+        {"--densest", "10:61..", "--count", "..60"},
+        {"--count", "..20@0..400"},
+        {"--longest-gap", "20..@0..499"},
+        {"--count", "..@1019.."},
+        {"--densest", "10:..0@0..999"},
     };
     const std::vector<std::string_view> limits{"1000", "20", "5", "3"};
     for (const auto* table : {&possible, &impossible}) {

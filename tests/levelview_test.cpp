@@ -343,6 +343,14 @@ TEST(Levelview, ReportsWhatItCannotReadOrUseAndWhy) {
          "levelview --help.\n"},
         {{"--sheet", "1000", "2x", "5", "3"},
          "levelview : --sheet : \"2x\" n'est pas un entier de 32 bits. Voir levelview --help.\n"},
+        // Conditions mark stretches only on the level of five values.
+        {{"--count", "..5@0..9"},
+         "levelview : --count ne va qu'avec --values : une feuille prend ses tron\xE7ons dans le CSV de levelseek. "
+         "Voir levelview --help.\n"},
+        {{"--values", "42", "1000", "20", "5", "3", "--rising"},
+         "levelview : l'option --rising attend une valeur. Voir levelview --help.\n"},
+        {{"--values", "42", "1000", "20", "5", "3", "--rising=x"},
+         "levelview : --rising : \"x\" n'est pas un nombre entier. Voir levelview --help.\n"},
         // Values levelgen refuses, with levelgen's words.
         {{"--values", "42", "1000", "1", "5", "3"},
          "La distance max entre 2 asteroides doit \xEAtre au moins 2 ou au plus -2.\n"},
@@ -680,6 +688,15 @@ TEST(Levelview, DrawsTheValuesAsLevelgenWritesThem) {
               1u);
     EXPECT_EQ(occurrences(fromValues, "aucun asteroide avant x = 15</text>"), 1u);
     EXPECT_EQ(occurrences(fromFile, "reperes"), 0u);
+    // levelseek's conditions mark their stretches, each with its figure as
+    // levelseek's CSV gives it (count@0..499 53, count@500.. 54 for -5).
+    const ProgramRun marked = runLevelview(
+        folder.path, {"--values", "-5", "1000", "20", "5", "3", "--count", "..60@0..499", "--rising=2", "-o", "m.svg"});
+    EXPECT_EQ(marked.status, 0) << marked.errors;
+    const std::string stretches = readFile(folder.path / "m.svg");
+    EXPECT_EQ(occurrences(stretches, "class=\"troncon\""), 2u);
+    EXPECT_EQ(occurrences(stretches, ">count@0..499 = 53 (demand&#233; : ..60)</text>"), 1u);
+    EXPECT_EQ(occurrences(stretches, ">count@500.. = 54</text>"), 1u);
 
     fs::copy(folder.path / "level.txt", folder.path / "b.txt");
     const ProgramRun several = runLevelview(folder.path, {"level.txt", "missing.txt", "b.txt"});
@@ -719,12 +736,20 @@ TEST(Levelview, LaysSeedsSideBySideOnASheet) {
     // No two pictures share an id.
     EXPECT_EQ(occurrences(page, "id=\"p0-bande0\""), 1u);
     EXPECT_EQ(occurrences(page, "id=\"v2-bande0\""), 1u);
-    const ProgramRun csv =
-        sheet("seed,count,first_x,last_x,longest_gap,densest_100\n58,117,17,1003,19,14\n", {"-o", "picks.html"});
+    const ProgramRun csv = sheet(
+        "seed,count,first_x,last_x,longest_gap,densest_100,count@0..499,longest_gap@500..\n58,117,17,1003,19,14,55,"
+        "19\n",
+        {"-o", "picks.html"});
     EXPECT_EQ(csv.status, 0) << csv.errors;
-    EXPECT_EQ(occurrences(readFile(folder.path / "picks.html"),
-                          "count 117, first_x 17, last_x 1003, longest_gap 19, densest_100 14"),
+    const std::string picks = readFile(folder.path / "picks.html");
+    EXPECT_EQ(occurrences(picks,
+                          "count 117, first_x 17, last_x 1003, longest_gap 19, densest_100 14, count@0..499 55, "
+                          "longest_gap@500.. 19"),
               1u);
+    // The stretches' bands in the thumbnail and the full picture, their
+    // labels in the full picture only.
+    EXPECT_EQ(occurrences(picks, "class=\"troncon\""), 4u);
+    EXPECT_EQ(occurrences(picks, ">count@0..499 = 55</text>"), 1u);
 
     std::string many;
     for (int seed = 0; seed <= 100; ++seed)
@@ -737,6 +762,10 @@ TEST(Levelview, LaysSeedsSideBySideOnASheet) {
         {"58\nabc\n",
          "levelview : l'entr\xC3\xA9"
          "e standard, ligne 2 : \"abc\" n'est pas une graine, un entier de "
+         "-2147483648 \xC3\xA0 2147483647.\n"},
+        {"seed,count,first_x,last_x,longest_gap,count@9..5\n58,117,17,1003,19,2\n",
+         "levelview : l'entr\xC3\xA9"
+         "e standard, ligne 1 : \"seed,count,first_x,last_x,longest_gap,co...\" n'est pas une graine, un entier de "
          "-2147483648 \xC3\xA0 2147483647.\n"},
         {"seed,count,first_x,last_x,longest_gap\n58,117\n",
          "levelview : l'entr\xC3\xA9"
