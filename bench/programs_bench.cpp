@@ -16,6 +16,8 @@
 //    the draw per seed on one thread, their ratio, the time all 2^32 seeds
 //    would take, and levelseek's peak resident memory on 2^22 and on 2^25
 //    seeds, which should match since nothing it keeps grows with the range;
+//  - the same search with conditions on four stretches of the level, and
+//    with a densest window, against it alone;
 //  - levelseek --identify on a level of 111 lines over all 2^32 seeds, the
 //    limits not given and given, against a plain loop on one thread of
 //    srandom() and four random() per seed, the fourth's remainder by 600
@@ -270,6 +272,30 @@ int main() {
     std::printf("all 2^32 seeds at that rate: %8.1f min\n", 4294967296.0 / seekRate / 60);
     std::printf("levelseek peak, 2^22 seeds:  %8ld KiB\n", seekPeak);
     std::printf("levelseek peak, 2^25 seeds:  %8ld KiB (goal: the same)\n", longSeekPeak);
+
+    // The same search with conditions on four stretches, and with a
+    // densest window, against it alone, alternated round by round.
+    const auto withConditions = [&](const std::vector<std::string>& conditions) {
+        std::vector<std::string> arguments(seek.begin(), seek.end() - 4);
+        arguments.insert(arguments.end(), conditions.begin(), conditions.end());
+        arguments.insert(arguments.end(), seek.end() - 4, seek.end());
+        return arguments;
+    };
+    const std::vector<std::string> stretches = withConditions(
+        {"--count", "..60@0..249", "--count", "..60@250..499", "--count", "30..@500..749", "--count", "30..@750.."});
+    const std::vector<std::string> window = withConditions({"--densest", "100:..12"});
+    std::vector<double> plainSearch;
+    std::vector<double> stretchSearch;
+    std::vector<double> windowSearch;
+    for (int round = 0; round < rounds; ++round) {
+        plainSearch.push_back(timeCommand(folder, seek));
+        stretchSearch.push_back(timeCommand(folder, stretches));
+        windowSearch.push_back(timeCommand(folder, window));
+    }
+    std::printf("levelseek, four stretch conditions added: %6.3f s against %.3f s, ratio %4.2f (goal: at most 1.5)\n",
+                median(stretchSearch), median(plainSearch), median(stretchSearch) / median(plainSearch));
+    std::printf("levelseek, --densest 100:..12 added:      %6.3f s against %.3f s, ratio %4.2f (goal: at most 3)\n",
+                median(windowSearch), median(plainSearch), median(windowSearch) / median(plainSearch));
 
     // Broad searches, where most seeds are listed and each is drawn again
     // by the C library: a quarter of them, and every one as CSV.

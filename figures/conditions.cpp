@@ -75,8 +75,8 @@ std::string addFigure(std::string_view name, std::string_view value, Constraints
         measure.figure = Figure::longestGap;
         highest = INT32_MAX;
     }
-    const std::size_t at = rest.find('@');
-    const std::string_view interval = rest.substr(0, at);
+    const std::size_t atSign = rest.find('@');
+    const std::string_view interval = rest.substr(0, atSign);
     // A window's interval may be empty: the window is then only measured.
     if (!interval.empty() || measure.figure != Figure::densest) {
         if (std::string problem =
@@ -84,8 +84,9 @@ std::string addFigure(std::string_view name, std::string_view value, Constraints
             !problem.empty())
             return problem;
     }
-    if (at != std::string_view::npos) {
-        if (std::string problem = readStretch(name, value, rest.substr(at + 1), measure.stretch); !problem.empty())
+    if (atSign != std::string_view::npos) {
+        if (std::string problem = readStretch(name, value, rest.substr(atSign + 1), measure.stretch);
+            !problem.empty())
             return problem;
     }
     if (wholeLevel(measure.stretch) && measure.figure != Figure::densest) {

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr std::int64_t thousand = 1000;
-
 bool within(std::int64_t value, const Bounds& bounds) {
     return value >= bounds.lowest && value <= bounds.highest;
 }
@@ -21,7 +19,7 @@ bool rises(const LevelFigures& figures, const Rising& rising) {
         // At most 2^64 asteroids times 10^6 thousandths: 128 bits hold it.
         const auto before = static_cast<unsigned __int128>(figures.measured[rising.of[stretch - 1]]);
         const auto after = static_cast<unsigned __int128>(figures.measured[rising.of[stretch]]);
-        if (after * thousand < before * rising.factorThousandths)
+        if (after * thousandthsOfOne < before * rising.factorThousandths)
             return false;
     }
     return true;
@@ -166,8 +164,8 @@ std::string columnName(const Measure& measure) {
 }
 
 std::optional<Measure> readColumnName(std::string_view name) {
-    const std::size_t at = name.find('@');
-    const std::string_view figure = name.substr(0, at);
+    const std::size_t atSign = name.find('@');
+    const std::string_view figure = name.substr(0, atSign);
     Measure measure;
     if (figure == countName || figure == gapName) {
         measure.figure = figure == countName ? Figure::count : Figure::longestGap;
@@ -180,9 +178,9 @@ std::optional<Measure> readColumnName(std::string_view name) {
     } else {
         return std::nullopt;
     }
-    if (at == std::string_view::npos)
+    if (atSign == std::string_view::npos)
         return measure.figure == Figure::densest ? std::optional(measure) : std::nullopt;
-    const std::optional<Stretch> stretch = readStretch(name.substr(at + 1));
+    const std::optional<Stretch> stretch = readStretch(name.substr(atSign + 1));
     if (!stretch)
         return std::nullopt;
     measure.stretch = *stretch;

@@ -46,11 +46,14 @@ struct Measure {
 // of a rising level together.
 constexpr std::size_t mostMeasures = 32;
 
+// A factor of 1, in thousandths.
+constexpr std::uint32_t thousandthsOfOne = 1000;
+
 // A rising level: its length cut into equal stretches, each holding at
 // least factor times as many asteroids as the one before.
 struct Rising {
     std::uint32_t stretches = 2;                  // 2 to mostMeasures
-    std::uint32_t factorThousandths = 1000;       // the factor, in thousandths: 1 to 1,000,000
+    std::uint32_t factorThousandths = thousandthsOfOne;      // the factor, in thousandths: 1 to 1,000,000
     std::array<std::uint8_t, mostMeasures> of{};  // the measure of each stretch's count, in order
 };
 
@@ -79,9 +82,9 @@ struct LevelFigures {
 // Returns whether stretch is the whole level.
 bool wholeLevel(const Stretch& stretch);
 
-// Returns whether x lies in stretch.
-inline bool inside(const Stretch& stretch, std::int64_t x) {
-    return x >= stretch.first && x <= stretch.last;
+// Returns whether position lies in stretch.
+inline bool inside(const Stretch& stretch, std::int64_t position) {
+    return position >= stretch.first && position <= stretch.last;
 }
 
 // Works out the figures from the positions of a level's asteroids, in order.
@@ -122,10 +125,10 @@ void addPosition(FigureTracker& tracker, std::int32_t position, NextTrailing&& n
             continue;
         FigureTracker::Window& window = tracker.windows[index];
         const auto nextInStretch = [&] {
-            std::int32_t x = nextTrailing(index);
-            while (x < measure.stretch.first)
-                x = nextTrailing(index);
-            return x;
+            std::int32_t trailing = nextTrailing(index);
+            while (trailing < measure.stretch.first)
+                trailing = nextTrailing(index);
+            return trailing;
         };
         ++window.entered;
         if (!window.started) {

@@ -182,43 +182,46 @@ bool measureByLibrary(SeedScan& scan, ThreadTally& tally, std::int32_t seed, Lan
     return true;
 }
 
+// Takes one seed of a group the lanes drew: a match to confirm, when they
+// found it; when its level was too long for them, or had a window they
+// could not test, the C library's draw measures it first. Returns false
+// when the block cannot be finished: stopped, or a seed refuted.
+bool takeLane(SeedScan& scan, Block& block, ThreadTally& tally, std::int32_t seed, LaneOutcome outcome,
+              LaneFigures& figures) {
+    const Constraints& constraints = scan.setup.constraints;
+    const bool tooLong = outcome == LaneOutcome::tooLong;
+    // What the lanes found: the windows they tested are met.
+    if (!tooLong && (figures.rejected || !meetsConstraints(figures.figures, constraints, false)))
+        return true;
+    add(tally.candidates, 1);
+    if (tooLong || scan.query.libraryDecides) {
+        if (!measureByLibrary(scan, tally, seed, figures))
+            return false;
+        if (!meetsConstraints(figures.figures, constraints))
+            return true;
+    }
+    return addConfirmed(scan, block, tally, seed, figures);
+}
+
 // Returns whether the block was examined whole.
 bool examineWithLanes(SeedScan& scan, Block& block, ThreadTally& tally, LaneRoom& room,
                       std::vector<LaneFigures>& figures) {
     const LaneKernel& kernel = *scan.setup.kernel;
-    const Constraints& constraints = scan.setup.constraints;
     LaneQuery query = scan.query;
     query.stop = &scan.stop;
     query.drawn = &tally.laneAsteroids;
     std::vector<std::uint32_t> seeds(kernel.lanes);
-    // What the lanes found: the windows they tested are met.
-    const auto found = [&](const LaneFigures& lane) {
-        return !lane.rejected && meetsConstraints(lane.figures, constraints, false);
-    };
     for (std::uint64_t offset = 0; offset < block.seeds; offset += kernel.lanes) {
         const std::uint64_t inGroup = std::min<std::uint64_t>(kernel.lanes, block.seeds - offset);
         // A group's lanes past the block's end draw its last seed again.
         for (std::uint64_t lane = 0; lane < kernel.lanes; ++lane)
             seeds[lane] = static_cast<std::uint32_t>(seedAt(scan, block.first + offset + std::min(lane, inGroup - 1)));
-        const LaneOutcome outcome = drawLaneGroup(kernel, query, constraints, seeds.data(), room, figures);
+        const LaneOutcome outcome = drawLaneGroup(kernel, query, scan.setup.constraints, seeds.data(), room, figures);
         if (outcome == LaneOutcome::stopped)
             return false;
-        // Levels beyond what the lanes tally, or a window they could not
-        // test: the library's draw measures them.
-        const bool byLibrary = outcome == LaneOutcome::tooLong || query.libraryDecides;
         add(tally.laneSeeds, inGroup);
         for (std::uint64_t lane = 0; lane < inGroup; ++lane) {
-            if (outcome != LaneOutcome::tooLong && !found(figures[lane]))
-                continue;
-            add(tally.candidates, 1);
-            const auto seed = static_cast<std::int32_t>(seeds[lane]);
-            if (byLibrary) {
-                if (!measureByLibrary(scan, tally, seed, figures[lane]))
-                    return false;
-                if (!meetsConstraints(figures[lane].figures, constraints))
-                    continue;
-            }
-            if (!addConfirmed(scan, block, tally, seed, figures[lane]))
+            if (!takeLane(scan, block, tally, static_cast<std::int32_t>(seeds[lane]), outcome, figures[lane]))
                 return false;
         }
     }

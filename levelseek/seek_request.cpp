@@ -216,12 +216,14 @@ struct Reach {
     // crosses that stretch of x by gaps of at most widest.
     [[nodiscard]] std::int64_t fewest(std::int64_t first, std::int64_t last, std::int64_t widest) const {
         const std::int64_t from = std::max<std::int64_t>(first, 0);
-        const std::int64_t to = std::min(last, length - 1);
-        return widest > 0 && from <= to ? (to - from) / widest : 0;
+        const std::int64_t upTo = std::min(last, length - 1);
+        return widest > 0 && from <= upTo ? (upTo - from) / widest : 0;
     }
 };
 
-const std::string noLevel = "aucun level de ces limites ";
+std::string noLevel() {
+    return "aucun level de ces limites ";
+}
 
 std::string gapsText(const Reach& reach) {
     return "un \xE9"
@@ -235,23 +237,23 @@ std::string impossibleOnWholeLevel(const Constraints& constraints, const Reach& 
         "cart depuis 0, et " +
         gapsText(reach);
     if (constraints.clearStart > reach.widestGap)
-        return "--clear-start " + std::to_string(constraints.clearStart) + " : " + noLevel + "ne commence aussi loin" +
+        return "--clear-start " + std::to_string(constraints.clearStart) + " : " + noLevel() + "ne commence aussi loin" +
                firstGap;
     if (constraints.firstX.lowest > reach.widestGap || constraints.firstX.highest < 0)
-        return "--first-x : " + noLevel + "n'a son premier asteroide l\xE0" + firstGap;
+        return "--first-x : " + noLevel() + "n'a son premier asteroide l\xE0" + firstGap;
     if (constraints.longestGap.lowest > reach.widestGap)
-        return "--longest-gap : " + noLevel +
+        return "--longest-gap : " + noLevel() +
                "n'a un \xE9"
                "cart aussi grand ; " +
                gapsText(reach);
     if (constraints.lastX.lowest > reach.lastX || constraints.lastX.highest < reach.length)
-        return "--last-x : " + noLevel + "ne finit l\xE0, son dernier x allant de " + std::to_string(reach.length) +
+        return "--last-x : " + noLevel() + "ne finit l\xE0, son dernier x allant de " + std::to_string(reach.length) +
                " \xE0 " + std::to_string(reach.lastX) + " (la longueur plus la distance max moins 2)";
     // Each asteroid moves on by its gap at most, and the last reaches the length.
     const std::int64_t widest = std::min(reach.widestGap, constraints.longestGap.highest);
     const std::int64_t fewest = widest > 0 ? (reach.length + widest - 1) / widest : INT64_MAX;
     if (constraints.count.highest < fewest)
-        return "--count : " + noLevel + "n'a moins de " + std::to_string(fewest) +
+        return "--count : " + noLevel() + "n'a moins de " + std::to_string(fewest) +
                " asteroides, \xE0 des \xE9"
                "carts d'au plus " +
                std::to_string(widest) + " jusqu'\xE0 la longueur " + std::to_string(reach.length);
@@ -265,20 +267,20 @@ std::string impossibleMeasure(const Constraints& constraints, const Measure& mea
         return name + "aucun asteroide n'a un x dans ce tron\xE7on, les x allant de 0 \xE0 " +
                std::to_string(reach.lastX) + " (la longueur plus la distance max moins 2)";
     if (measure.figure == Figure::longestGap && measure.bounds.lowest > reach.widestGap)
-        return name + noLevel +
+        return name + noLevel() +
                "n'a un \xE9"
                "cart aussi grand ; " +
                gapsText(reach);
     const std::int64_t fewest =
         reach.fewest(stretch.first, stretch.last, std::min(reach.widestGap, constraints.longestGap.highest));
     if (measure.figure == Figure::count && measure.bounds.highest < fewest)
-        return name + noLevel + "n'a moins de " + std::to_string(fewest) + " asteroides dans ce tron\xE7on";
+        return name + noLevel() + "n'a moins de " + std::to_string(fewest) + " asteroides dans ce tron\xE7on";
     if (measure.figure == Figure::densest && measure.bounds.highest < std::min<std::int64_t>(fewest, 1))
-        return name + noLevel +
+        return name + noLevel() +
                (wholeLevel(stretch) ? "n'a de fen\xEAtre sans asteroide, chacun \xE9tant dans une fen\xEAtre"
                                     : "n'a de fen\xEAtre sans asteroide dans ce tron\xE7on, qu'il traverse");
     if (measure.figure == Figure::densest && wholeLevel(stretch) && measure.bounds.lowest > constraints.count.highest)
-        return name + noLevel + "n'a plus d'asteroides dans une fen\xEAtre que --count ne lui en permet en tout";
+        return name + noLevel() + "n'a plus d'asteroides dans une fen\xEAtre que --count ne lui en permet en tout";
     return {};
 }
 

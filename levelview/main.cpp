@@ -148,6 +148,23 @@ bool looksNegative(std::string_view argument) {
     return argument.size() >= 2 && argument[0] == '-' && argument[1] >= '0' && argument[1] <= '9';
 }
 
+// Adds the condition of levelseek's arguments[index], its value after "="
+// or the next argument (index then moves on to it). Returns the problem,
+// or an empty string.
+std::string readCondition(int argumentCount, char** arguments, int& index, Options& options) {
+    const std::string_view argument = arguments[index];
+    const std::string_view name = argument.substr(0, argument.find('='));
+    const bool joined = name.size() < argument.size();
+    if (!joined && index + 1 == argumentCount)
+        return forUser("l'option " + std::string(name) + " attend une valeur");
+    if (options.conditionGiven.empty())
+        options.conditionGiven = std::string(name);
+    const std::string_view value = joined ? argument.substr(name.size() + 1) : arguments[++index];
+    if (const std::string problem = addCondition(name, value, options.constraints); !problem.empty())
+        return forUserWithBytes(problem);
+    return {};
+}
+
 // Applies the option arguments[index], moving index on to its value when
 // it takes the next argument. Returns the problem, or an empty string.
 std::string readOption(int argumentCount, char** arguments, int& index, Options& options) {
@@ -161,15 +178,8 @@ std::string readOption(int argumentCount, char** arguments, int& index, Options&
         if (options.mode != Mode::files && options.mode != asked)
             return forUser("--values et --sheet ne vont pas ensemble");
         options.mode = asked;
-    } else if (const std::string_view name = argument.substr(0, argument.find('=')); isConditionOption(name)) {
-        const bool joined = name.size() < argument.size();
-        if (!joined && index + 1 == argumentCount)
-            return forUser("l'option " + std::string(name) + " attend une valeur");
-        if (options.conditionGiven.empty())
-            options.conditionGiven = std::string(name);
-        const std::string_view value = joined ? argument.substr(name.size() + 1) : arguments[++index];
-        if (const std::string problem = addCondition(name, value, options.constraints); !problem.empty())
-            return forUserWithBytes(problem);
+    } else if (isConditionOption(argument.substr(0, argument.find('=')))) {
+        return readCondition(argumentCount, arguments, index, options);
     } else if (argument.starts_with("-o")) {
         if (argument.size() == 2 && index + 1 == argumentCount)
             return forUser("l'option -o attend le nom de l'image");

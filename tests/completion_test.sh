@@ -35,4 +35,6 @@ offers "[--help]" _levelview levelview --h
 offers "[--sheet]" _levelview levelview --sh
 offers "[seed list.txt]" _levelview levelview se
 offers "[--x]" _levelview levelview -- --x
+offers "[--rising]" _levelseek levelseek --ri
+offers "[--rising]" _levelview levelview --values 53 1000 20 5 3 --ri
 exit $status
