@@ -85,8 +85,7 @@ std::string addFigure(std::string_view name, std::string_view value, Constraints
             return problem;
     }
     if (atSign != std::string_view::npos) {
-        if (std::string problem = readStretch(name, value, rest.substr(atSign + 1), measure.stretch);
-            !problem.empty())
+        if (std::string problem = readStretch(name, value, rest.substr(atSign + 1), measure.stretch); !problem.empty())
             return problem;
     }
     if (wholeLevel(measure.stretch) && measure.figure != Figure::densest) {

@@ -52,9 +52,9 @@ constexpr std::uint32_t thousandthsOfOne = 1000;
 // A rising level: its length cut into equal stretches, each holding at
 // least factor times as many asteroids as the one before.
 struct Rising {
-    std::uint32_t stretches = 2;                  // 2 to mostMeasures
-    std::uint32_t factorThousandths = thousandthsOfOne;      // the factor, in thousandths: 1 to 1,000,000
-    std::array<std::uint8_t, mostMeasures> of{};  // the measure of each stretch's count, in order
+    std::uint32_t stretches = 2;                         // 2 to mostMeasures
+    std::uint32_t factorThousandths = thousandthsOfOne;  // the factor, in thousandths: 1 to 1,000,000
+    std::array<std::uint8_t, mostMeasures> of{};         // the measure of each stretch's count, in order
 };
 
 // What a level must meet, all of it.

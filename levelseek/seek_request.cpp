@@ -237,8 +237,8 @@ std::string impossibleOnWholeLevel(const Constraints& constraints, const Reach& 
         "cart depuis 0, et " +
         gapsText(reach);
     if (constraints.clearStart > reach.widestGap)
-        return "--clear-start " + std::to_string(constraints.clearStart) + " : " + noLevel() + "ne commence aussi loin" +
-               firstGap;
+        return "--clear-start " + std::to_string(constraints.clearStart) + " : " + noLevel() +
+               "ne commence aussi loin" + firstGap;
     if (constraints.firstX.lowest > reach.widestGap || constraints.firstX.highest < 0)
         return "--first-x : " + noLevel() + "n'a son premier asteroide l\xE0" + firstGap;
     if (constraints.longestGap.lowest > reach.widestGap)
