@@ -1,8 +1,8 @@
 // Property fuzzer for levelseek's command line: arbitrary bytes, one
 // argument a line, go to its reader. A refusal must be one short line; an
-// accepted request must hold together (every range in order, the window at
-// least 1, every stretch in order) and read back the same when written out
-// again as arguments.
+// accepted request must hold together (every range in order, or refused as
+// having no value in common, the window at least 1, every stretch in order)
+// and read back the same when written out again as arguments.
 
 #include "seek_request.h"
 
@@ -117,9 +117,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Constraints& constraints = request.constraints;
     require(request.firstSeed <= request.lastSeed && request.firstSeed >= INT32_MIN && request.lastSeed <= INT32_MAX,
             "the seeds are a range of 32-bit values in order");
-    require(constraints.count.lowest <= constraints.count.highest &&
-                constraints.longestGap.lowest <= constraints.longestGap.highest,
-            "every range is in order");
+    // Conditions add up: two intervals of one figure may have no value in
+    // common, which the search refuses before any scan.
+    bool disjoint = constraints.count.lowest > constraints.count.highest ||
+                    constraints.longestGap.lowest > constraints.longestGap.highest ||
+                    constraints.firstX.lowest > constraints.firstX.highest ||
+                    constraints.lastX.lowest > constraints.lastX.highest;
+    for (const Measure& measure : constraints.measures)
+        disjoint = disjoint || measure.bounds.lowest > measure.bounds.highest;
+    if (disjoint) {
+        require(impossibleCondition(request).find("aucune valeur en commun") != std::string::npos,
+                "intervals with no value in common are refused");
+        return 0;
+    }
     require(constraints.measures.size() <= mostMeasures, "the measures are bounded");
     for (const Measure& measure : constraints.measures) {
         require(measure.stretch.first <= measure.stretch.last, "a stretch is in order");

@@ -458,9 +458,9 @@ TEST(Levelseek, RefusesWhatItCannotUse) {
          "levelseek : --count ..40@ : il manque le tron\xC3\xA7on apr\xC3\xA8s @ (A..B, A.., ..B ou un seul x)" +
              seeHelp},
         {{"--count=..40@9..5", "1000", "20", "5", "3"},
-         "levelseek : le tron\xC3\xA7on de --count ..40@9..5 : le minimum 9 d\xC3\xA9passe le maximum 5" + seeHelp},
+         "levelseek : le tron\xC3\xA7on de --count : le minimum 9 d\xC3\xA9passe le maximum 5" + seeHelp},
         {{"--densest", "50:..9@x", "1000", "20", "5", "3"},
-         "levelseek : le tron\xC3\xA7on de --densest 50:..9@x : \"x\" n'est pas un nombre entier" + seeHelp},
+         "levelseek : le tron\xC3\xA7on de --densest : \"x\" n'est pas un nombre entier" + seeHelp},
         {{"--rising", "4:0", "1000", "20", "5", "3"},
          "levelseek : --rising : le facteur \"0\" n'est pas un nombre de 0,001 \xC3\xA0 1000 d'au plus trois "
          "d\xC3\xA9"
