@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,6 +250,10 @@ TEST(Levelseek, AnswersSmallSearchesExactly) {
         {{"--seeds", "-1..1", "--count", "0", "--densest", "10:0", "0", "0", "0", "0"}, "-1\n0\n1\n"},
         {{"--first", "2", "--csv", "--no-header", "--count", "120..", "1000", "20", "5", "3"},
          "-2147483549,121,6,1002,19\n-2147483543,124,0,1005,19\n"},
+        // A longest gap of 1 at least: the levels of two asteroids or more.
+        {{"--seeds", "0..9", "--longest-gap", "1..", "1", "2", "2", "1"}, "2\n3\n8\n"},
+        // An empty level has no last x to lie anywhere.
+        {{"--seeds", "0..1", "--last-x", "..5", "0", "0", "0", "0"}, ""},
         // Seeds 0 and 1 give the same level, of exactly 117 asteroids.
         {{"--seeds", "-5..5", "--count", "117", "1000", "20", "5", "3"}, "0\n1\n"},
         {{"--seeds", "0..300", "--longest-gap", "30..34", "500", "40", "5", "3"}, "182\n194\n213\n214\n220\n"},
@@ -348,7 +353,10 @@ TEST(Levelseek, FindsWhatTheDefinitionsFind) {
           {"--longest-gap", "..@..99"}},
          {0, 1000, 20, 5, 3},
          3999},
-        {{{"--count", "..2@500..520"}, {"--densest", "3:3..@0.."}}, {0, 2000, -9, 2, 1}, 999},
+        // A stretch narrower than the widest gap, which a level may skip.
+        {{{"--count", "..2@500..520"}, {"--densest", "3:3..@0.."}, {"--densest", "5:1..@1500..1503"}},
+         {0, 2000, -9, 2, 1},
+         999},
         // A window that holds more positions than the lanes keep.
         {{{"--densest", "20000:..5690"}}, {0, 40000, 8, 2, 1}, 60},
     };
@@ -915,6 +923,43 @@ TEST(SeekRequest, RefusesOnlyConditionsNoLevelCanMeet) {
     SeekRequest identify;
     EXPECT_EQ(parseSeekRequest({"--identify", "x", "--densest", "10:"}, identify),
               "--identify et --densest ne vont pas ensemble : c'est le fichier qui dit ce que doit \xEAtre le level");
+}
+
+// A rising level's factor: a decimal of at most three decimals, with a
+// point or a comma, from 0.001 to 1000.
+TEST(SeekRequest, ReadsARisingFactor) {
+    const std::pair<std::string_view, std::uint32_t> factors[] = {
+        {"4", 1000},        {"4:1.5", 1500}, {"4:1,5", 1500}, {"4:0.001", 1},  {"4:1000", 1000000},
+        {"4:007.25", 7250}, {"4:1.", 0},     {"4:.5", 0},     {"4:1.2345", 0}, {"4:0", 0},
+        {"4:1000.001", 0},  {"4:x", 0},      {"4:1e3", 0},    {"4:10000", 0},
+    };
+    for (const auto& [value, thousandths] : factors) {
+        SCOPED_TRACE(value);
+        Constraints constraints;
+        const std::string problem = addCondition("--rising", value, constraints);
+        EXPECT_EQ(problem.empty(), thousandths != 0) << problem;
+        if (thousandths != 0) {
+            EXPECT_EQ(constraints.risings.at(0).factorThousandths, thousandths);
+        }
+    }
+}
+
+// Every figure has one column name, read back as written; any other
+// spelling is not levelseek's.
+TEST(LevelFigures, NamesItsColumnsInOneForm) {
+    for (const std::string_view name :
+         {"densest_100", "count@0..499", "longest_gap@500..", "densest_7@..-3", "count@-2147483647..2147483646",
+          "count@5..5", "count@2147483647..", "count@..-2147483648"}) {
+        const std::optional<Measure> measure = readColumnName(name);
+        ASSERT_TRUE(measure) << name;
+        EXPECT_EQ(columnName(*measure), name);
+    }
+    for (const std::string_view name :
+         {"count", "longest_gap", "densest_0", "densest_01", "densest_2147483648", "count@..", "count@5..3",
+          "count@01..5", "count@-0..5", "count@+1..5", "count@5", "densest_100@0..x", "gap@0..9", "count@0..2147483647",
+          "count@-2147483648.."}) {
+        EXPECT_FALSE(readColumnName(name)) << name;
+    }
 }
 
 TEST(MatchEstimate, SamplesEveryStretchOnceAndSaysWhatItFound) {
