@@ -189,6 +189,7 @@ TEST(Levelseek, IdentifiesLevelsLevelgenMade) {
         {"99 100000 7 1000000 -1", "99 100000 7 1000000 -1\n", {}},
         {"123456 1000000 5 9 4", "123456 1000000 5 9 4\n", {}},    // 500,190 lines
         {"5 30 20 5 3", "5 30 20 5 3\n", {"30", "20", "5", "3"}},  // two asteroids and the limits
+        {"42 40 20 5 3", "42 40 20 5 3\n", {}},                    // four asteroids: their y are enough
     };
     for (const Case& example : cases) {
         SCOPED_TRACE(example.values);
