@@ -510,7 +510,40 @@ void withProcessGenerator(const std::function<void()>& use) {
     use();
 }
 
+namespace {
+
+// The kernel's jump over runs of seeds that start at either end of the
+// seeds and cross 0, on a value past the first, against random() itself.
+bool jumpAgreesWithLibrary(const LaneKernel& kernel) {
+    constexpr std::size_t valueIndex = 11;
+    constexpr std::uint32_t divisor = 3;  // a third of the seeds leave each remainder
+    constexpr std::uint32_t remainder = 1;
+    constexpr std::uint32_t runLength = 300;
+    const JumpQuery query = makeJumpQuery(valueIndex, divisor, remainder);
+    for (const std::int64_t first :
+         {std::int64_t{INT32_MIN}, -std::int64_t{runLength} / 2, std::int64_t{INT32_MAX} - runLength + 1}) {
+        std::vector<std::int32_t> found(runLength);
+        found.resize(kernel.jumpMatches(query, static_cast<std::int32_t>(first), runLength, found.data()));
+        std::vector<std::int32_t> expected;
+        const std::lock_guard lock(libraryGenerator);
+        for (std::int64_t seed = first; seed < first + runLength; ++seed) {
+            srandom(static_cast<std::uint32_t>(seed));
+            for (std::size_t skipped = 0; skipped < valueIndex; ++skipped)
+                random();
+            if (seed != 0 && static_cast<std::uint32_t>(random()) % divisor == remainder)
+                expected.push_back(static_cast<std::int32_t>(seed));
+        }
+        if (found != expected)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool kernelAgreesWithLibrary(const LaneKernel& kernel) {
+    if (!jumpAgreesWithLibrary(kernel))
+        return false;
     std::vector<std::uint32_t> values(checkedValues * kernel.lanes);
     std::vector<std::uint32_t> seeds(kernel.lanes);
     // Each chosen seed takes every lane position in turn, the others filled

@@ -142,7 +142,9 @@ void withProcessGenerator(const std::function<void()>& use);
 
 // Returns whether kernel's generator gives, in every lane position, the
 // values of the C library's random() after srandom() for a handful of
-// seeds (0, 1, -1, the ends of the 32-bit range and a few others).
+// seeds (0, 1, -1, the ends of the 32-bit range and a few others), and
+// whether its jump finds, among runs of seeds at either end of the range
+// and across 0, the seeds whose value random() gives.
 bool kernelAgreesWithLibrary(const LaneKernel& kernel);
 
 // Draws the level of seed again with the C library's generator into

@@ -47,6 +47,8 @@ TEST(LaneKernels, GiveTheCLibrarysValuesInEveryLane) {
     constexpr std::size_t count = 1000;
     for (const LaneKernel& kernel : supportedLaneKernels()) {
         SCOPED_TRACE(kernel.name);
+        // The check levelseek makes before it searches, the jump's included.
+        EXPECT_TRUE(kernelAgreesWithLibrary(kernel));
         std::vector<std::uint32_t> lanes(kernel.lanes);
         std::vector<std::uint32_t> values(count * kernel.lanes);
         // Each seed of the table takes every lane position in turn.
