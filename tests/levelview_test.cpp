@@ -177,6 +177,44 @@ TEST(Levelview, ShowsWhereTheLevelIsDense) {
     }
 }
 
+// The stretches a search asked about lie over the profile at its scale,
+// clipped to its frame; a label that would overlap one before goes a row
+// up, the profile moving down to make room; a thumbnail has no labels'
+// rows. A stretch past the level has no band.
+TEST(Levelview, PlacesTheStretchesAskedFor) {
+    LevelSummary summary;
+    generateLevel({42, 1000, 20, 5, 3}, [&](const Asteroid& asteroid) {
+        addAsteroid(summary, asteroid);
+        return true;
+    });
+    const std::vector<AskedStretch> stretches{{0, 499, 20}, {10, 749, 20}, {500, 2000000, 10}, {5000, 6000, 5}};
+    for (const PictureSize& size : {fullPicture, thumbnailPicture}) {
+        const PictureLayout layout = layOutPicture(summary, size, 1000, stretches);
+        const Box& frame = layout.profileArea;
+        const std::size_t rows = size.words ? 2 : 0;
+        EXPECT_EQ(layout.stretchRows, rows);
+        EXPECT_EQ(frame.top, size.profileTop + 12.0 * static_cast<double>(rows));
+        ASSERT_EQ(layout.stretchBands.size(), 3u);
+        for (std::size_t index = 0; index < 3; ++index) {
+            const StretchBand& band = layout.stretchBands[index];
+            const AskedStretch& asked = stretches[index];
+            const auto pixel = [&](std::int64_t x) {
+                return std::min(frame.left + frame.width,
+                                frame.left + static_cast<double>(x - summary.origin) / layout.profileUnitsPerPixel);
+            };
+            EXPECT_EQ(band.stretch, index);
+            EXPECT_EQ(band.area.left, pixel(asked.first));
+            EXPECT_EQ(band.area.left + band.area.width, pixel(asked.last + 1));
+            EXPECT_EQ(band.area.top + band.area.height, frame.top + frame.height);
+            EXPECT_EQ(band.row, index == 1 ? 1u : 0u);
+            const double top =
+                frame.top - 12.0 * static_cast<double>(rows) + (size.words ? 12.0 * static_cast<double>(band.row) : 0);
+            EXPECT_EQ(band.area.top, top);
+            EXPECT_EQ(band.labelTop, top + 9);
+        }
+    }
+}
+
 // Known answers: the most cells of 30 asteroids or more on average, of
 // those nearly as many the squarest, a power of two times a divisor of 75
 // units wide; small dots where every asteroid can still be told apart.
@@ -763,6 +801,15 @@ TEST(Levelview, LaysSeedsSideBySideOnASheet) {
          "levelview : l'entr\xC3\xA9"
          "e standard, ligne 2 : \"abc\" n'est pas une graine, un entier de "
          "-2147483648 \xC3\xA0 2147483647.\n"},
+        {"seed,count,first_x,last_x,longest_gap\n58,117,x,1003,19\n",
+         "levelview : l'entr\xC3\xA9"
+         "e standard, ligne 2 : \"58,117,x,1003,19\" : la colonne first_x n'est pas un nombre entier.\n"},
+        {"seed,count,first_x,last_x,longest_gap,densest_100\n58,117,17,1003,19,\n",
+         "levelview : l'entr\xC3\xA9"
+         "e standard, ligne 2 : \"58,117,17,1003,19,\" : la colonne densest_100 n'est pas un nombre entier.\n"},
+        {"58,117,17,1003,19,14\n59,117,17,1003,19,x\n",
+         "levelview : l'entr\xC3\xA9"
+         "e standard, ligne 2 : \"59,117,17,1003,19,x\" : la colonne 6 n'est pas un nombre entier.\n"},
         {"seed,count,first_x,last_x,longest_gap,count@9..5\n58,117,17,1003,19,2\n",
          "levelview : l'entr\xC3\xA9"
          "e standard, ligne 1 : \"seed,count,first_x,last_x,longest_gap,co...\" n'est pas une graine, un entier de "
