@@ -113,6 +113,7 @@ TEST(LaneKernels, AgreeWithTheScalarDraw) {
          conditions({{"--count", "..@500"},
                      {"--count", "..@..0"},
                      {"--count", "..@1010.."},
+                     {"--count", "..@..1094"},
                      {"--longest-gap", "..@480..500"},
                      {"--longest-gap", "..@990.."}}),
          3000},
@@ -898,6 +899,7 @@ TEST(SeekRequest, RefusesOnlyConditionsNoLevelCanMeet) {
         {"--densest", "10:60..", "--count", "..60"},
         {"--count", "..21@0..400"},
         {"--longest-gap", "19..@0..499"},
+        {"--count", "..51@12..1000"},
         {"--count", "..@1018.."},
         {"--densest", "10:..0@1000.."},
     };
@@ -913,6 +915,7 @@ TEST(SeekRequest, RefusesOnlyConditionsNoLevelCanMeet) {
         {"--densest", "10:61..", "--count", "..60"},
         {"--count", "..20@0..400"},
         {"--longest-gap", "20..@0..499"},
+        {"--count", "..50@12..1000"},
         {"--count", "..@1019.."},
         {"--densest", "10:..0@0..999"},
     };

@@ -187,7 +187,7 @@ TEST(Levelview, PlacesTheStretchesAskedFor) {
         addAsteroid(summary, asteroid);
         return true;
     });
-    const std::vector<AskedStretch> stretches{{0, 499, 20}, {10, 749, 20}, {500, 2000000, 10}, {5000, 6000, 5}};
+    const std::vector<AskedStretch> stretches{{0, 499, 20}, {5000, 6000, 5}, {10, 749, 20}, {500, 2000000, 10}};
     for (const PictureSize& size : {fullPicture, thumbnailPicture}) {
         const PictureLayout layout = layOutPicture(summary, size, 1000, stretches);
         const Box& frame = layout.profileArea;
@@ -197,12 +197,13 @@ TEST(Levelview, PlacesTheStretchesAskedFor) {
         ASSERT_EQ(layout.stretchBands.size(), 3u);
         for (std::size_t index = 0; index < 3; ++index) {
             const StretchBand& band = layout.stretchBands[index];
-            const AskedStretch& asked = stretches[index];
+            const std::size_t askedIndex = index == 0 ? 0 : index + 1;
+            const AskedStretch& asked = stretches[askedIndex];
             const auto pixel = [&](std::int64_t x) {
                 return std::min(frame.left + frame.width,
                                 frame.left + static_cast<double>(x - summary.origin) / layout.profileUnitsPerPixel);
             };
-            EXPECT_EQ(band.stretch, index);
+            EXPECT_EQ(band.stretch, askedIndex);
             EXPECT_EQ(band.area.left, pixel(asked.first));
             EXPECT_EQ(band.area.left + band.area.width, pixel(asked.last + 1));
             EXPECT_EQ(band.area.top + band.area.height, frame.top + frame.height);
