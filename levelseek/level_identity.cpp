@@ -251,11 +251,14 @@ std::optional<IdentifiedLimits> chooseLimits(const LevelInference& inference, st
 std::int64_t roundest(std::int64_t lowest, std::int64_t highest) {
     if (lowest <= 0 && highest >= 0)
         return 0;
+    // Below zero, the mirror of the range above it.
+    if (highest < 0)
+        return -roundest(-highest, -lowest);
     for (std::int64_t power = largestPowerOfTen; power > 1; power /= decimalBase) {
         // The multiple of power nearest zero in the range, if any.
-        const std::int64_t multiple = lowest > 0 ? (lowest + power - 1) / power * power : highest / power * power;
-        if (multiple >= lowest && multiple <= highest)
+        const std::int64_t multiple = (lowest + power - 1) / power * power;
+        if (multiple <= highest)
             return multiple;
     }
-    return lowest > 0 ? lowest : highest;
+    return lowest;
 }

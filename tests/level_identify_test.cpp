@@ -134,6 +134,15 @@ TEST(LevelIdentity, FindsLimitsThatGiveTheLevelAgain) {
     EXPECT_EQ(roundest(1001, 1099), 1010);
     EXPECT_EQ(roundest(7, 7), 7);
     EXPECT_EQ(roundest(1, 2147483647), 1000000000);
+    EXPECT_EQ(roundest(0, 5), 0);
+    EXPECT_EQ(roundest(-5, 0), 0);
+    EXPECT_EQ(roundest(-1003, -995), -1000);
+    EXPECT_EQ(roundest(1000, 1003), 1000);
+    EXPECT_EQ(roundest(990, 1000), 1000);
+    // A gap above its value, which no distance gives; and a length so long
+    // that no distance leaves the line where it is.
+    EXPECT_FALSE(fits(LevelInference{}, {{7, 34, 8, 1}, 0, {5, 10, 7, 1234}}));
+    EXPECT_FALSE(chooseLimits(single, INT32_MAX - 1, INT32_MAX));
 }
 
 struct Identified {
@@ -203,6 +212,24 @@ TEST(Levelseek, IdentifiesLevelsLevelgenMade) {
         for (std::string line; std::getline(lines, line);)
             EXPECT_EQ(levelgenWrites(line + "\n"), identified.level) << line;
     }
+    // Every value each limit could have had, said with --progress even
+    // into a log; a few of them when there are many.
+    const Identified said = identify("42 1000 20 5 3", {"--seeds", "40..50", "--progress"});
+    EXPECT_EQ(said.run.errors.rfind(utf8("levelseek : 42 donne ce fichier avec longueur : 995 \xE0 1003 ; distance : "
+                                         "-20 ou 20 ; vitesse horizontale : -3 ou 5 ; vitesse verticale : 3.\n"),
+                                    0),
+              0u)
+        << said.run.errors;
+    EXPECT_NE(identify("6 1 20 5 3", {"--seeds", "0..20", "--first", "1", "--progress"})
+                  .run.errors.find(utf8("-26441140, etc. (138 possibilit\xE9s) ; vitesse horizontale")),
+              std::string::npos);
+    // Standard input that is not a file is kept as it is read, to be read again.
+    const TemporaryFolder folder;
+    runProgram(LEVELGEN_PROGRAM, folder.path, "42 1000 20 5 3\n");
+    const ProgramRun piped =
+        runProgram("/bin/sh", folder.path, "",
+                   {"-c", std::string("cat level.txt | ") + LEVELSEEK_PROGRAM + " --identify - --seeds 0..100"});
+    EXPECT_EQ(piped.output, "42 1000 20 5 3\n") << piped.errors;
     const Identified csv = identify("42 1000 20 5 3", {"--seeds", "40..50", "--csv"});
     EXPECT_EQ(csv.run.output,
               "seed,length,max_distance,max_speed_x,max_speed_y,lengths,max_distances,max_speeds_x,max_speeds_y\n"
