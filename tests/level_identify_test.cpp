@@ -319,6 +319,13 @@ TEST(Levelseek, AsksForTheLimitsOfVeryShortLevels) {
     const Identified csv = identify("6 1 20 5 3", {"--seeds", "0..999999", "--first", "1", "--csv", "--no-header"});
     EXPECT_EQ(csv.run.output.rfind("6,1,2,2,3,1,", 0), 0u) << csv.run.output;
     EXPECT_NE(csv.run.output.find(" -5..-4 -2 2 4..5 10..11 "), std::string::npos);
+    // Across 0, in ascending order.
+    const std::string across = identify("6 1 20 5 3", {"--seeds", "-3000..3000", "--first", "4"}).run.output;
+    std::vector<std::int64_t> seeds;
+    std::istringstream acrossLines(across);
+    for (std::string line; std::getline(acrossLines, line);)
+        seeds.push_back(std::stoll(line));
+    EXPECT_TRUE(std::is_sorted(seeds.begin(), seeds.end()) && seeds.size() == 4 && seeds.front() < 0) << across;
     // Three asteroids: the few seeds that fit are all listed.
     EXPECT_EQ(identify("14 30 20 5 3", {"--seeds", "-100000..100000"}).run.output, "14 20 20 5 3\n");
     const Identified narrowed = identify("6 1 20 5 3", {"--seeds", "0..999999", "1", "20", "5", "3"});
@@ -356,14 +363,15 @@ TEST(Levelseek, ResumesAnInterruptedIdentification) {
     EXPECT_EQ(resumed.run.output, "42 1000 20 5 3\n");
 }
 
-// With a C library whose generator is not the one the lanes know.
+// With a C library whose generator is not the one the lanes know; the
+// seed is the first of the range.
 TEST(Levelseek, IdentifiesWithTheLibrarysOwnGenerator) {
     ProgramSetup otherLibrary;
     otherLibrary.environment = {"LD_PRELOAD=" OTHER_RANDOM_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"};
     const TemporaryFolder folder;
     runProgram(LEVELGEN_PROGRAM, folder.path, "40 300 20 5 3\n", {}, otherLibrary);
     const ProgramRun run =
-        runProgram(LEVELSEEK_PROGRAM, folder.path, "", {"--identify", "-", "--seeds", "0..100"}, [&] {
+        runProgram(LEVELSEEK_PROGRAM, folder.path, "", {"--identify", "-", "--seeds", "40..140"}, [&] {
             ProgramSetup withInput = otherLibrary;
             withInput.standardInput = folder.path / "level.txt";
             return withInput;
