@@ -319,13 +319,13 @@ TEST(Levelseek, AsksForTheLimitsOfVeryShortLevels) {
     const Identified csv = identify("6 1 20 5 3", {"--seeds", "0..999999", "--first", "1", "--csv", "--no-header"});
     EXPECT_EQ(csv.run.output.rfind("6,1,2,2,3,1,", 0), 0u) << csv.run.output;
     EXPECT_NE(csv.run.output.find(" -5..-4 -2 2 4..5 10..11 "), std::string::npos);
-    // Across 0, in ascending order.
-    const std::string across = identify("6 1 20 5 3", {"--seeds", "-3000..3000", "--first", "4"}).run.output;
+    // Across 0, in ascending order, 0 (whose level is seed 1's) among them.
+    const std::string across = identify("1 1 20 5 3", {"--seeds", "-3000..3000", "--first", "8"}).run.output;
     std::vector<std::int64_t> seeds;
     std::istringstream acrossLines(across);
     for (std::string line; std::getline(acrossLines, line);)
         seeds.push_back(std::stoll(line));
-    EXPECT_TRUE(std::is_sorted(seeds.begin(), seeds.end()) && seeds.size() == 4 && seeds.front() < 0) << across;
+    EXPECT_EQ(seeds, (std::vector<std::int64_t>{-2644, -2038, -1849, -1476, -413, -384, 0, 1})) << across;
     // Three asteroids: the few seeds that fit are all listed.
     EXPECT_EQ(identify("14 30 20 5 3", {"--seeds", "-100000..100000"}).run.output, "14 20 20 5 3\n");
     const Identified narrowed = identify("6 1 20 5 3", {"--seeds", "0..999999", "1", "20", "5", "3"});
