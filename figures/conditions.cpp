@@ -26,7 +26,8 @@ std::string readStretch(std::string_view name, std::string_view value, std::stri
         return quotedOption(name, value) + " : il manque le tron\xE7on apr\xE8s @ (A..B, A.., ..B ou un seul x)";
     std::int64_t first = 0;
     std::int64_t last = 0;
-    std::string problem = readInterval(text, "le tron\xE7on de " + std::string(name), INT32_MIN, INT32_MAX, first, last);
+    std::string problem =
+        readInterval(text, "le tron\xE7on de " + std::string(name), INT32_MIN, INT32_MAX, first, last);
     stretch = {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
     return problem;
 }
