@@ -252,13 +252,14 @@ std::int64_t roundest(std::int64_t lowest, std::int64_t highest) {
     if (lowest <= 0 && highest >= 0)
         return 0;
     // Below zero, the mirror of the range above it.
-    if (highest < 0)
-        return -roundest(-highest, -lowest);
+    const std::int64_t sign = highest < 0 ? -1 : 1;
+    const std::int64_t nearest = sign > 0 ? lowest : -highest;
+    const std::int64_t farthest = sign > 0 ? highest : -lowest;
     for (std::int64_t power = largestPowerOfTen; power > 1; power /= decimalBase) {
         // The multiple of power nearest zero in the range, if any.
-        const std::int64_t multiple = (lowest + power - 1) / power * power;
-        if (multiple <= highest)
-            return multiple;
+        const std::int64_t multiple = (nearest + power - 1) / power * power;
+        if (multiple <= farthest)
+            return sign * multiple;
     }
-    return lowest;
+    return sign * nearest;
 }
