@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::int64_t thousand = 1000;
 constexpr std::int64_t largestFactor = 1000;
 constexpr std::size_t mostDecimals = 3;
 constexpr std::int64_t decimalBase = 10;
@@ -111,13 +110,13 @@ bool readFactor(std::string_view text, std::uint32_t& thousandths) {
     for (const char digit : whole)
         value = value * decimalBase + (digit - '0');
     std::int64_t fraction = 0;
-    std::int64_t scale = thousand;
+    std::int64_t scale = thousandthsOfOne;
     for (const char digit : decimals) {
         scale /= decimalBase;
         fraction += (digit - '0') * scale;
     }
-    value = value * thousand + fraction;
-    if (value <= 0 || value > largestFactor * thousand)
+    value = value * thousandthsOfOne + fraction;
+    if (value <= 0 || value > largestFactor * thousandthsOfOne)
         return false;
     thousandths = static_cast<std::uint32_t>(value);
     return true;
@@ -197,10 +196,4 @@ std::string finishConditions(Constraints& constraints, std::int32_t levelLength)
         }
     }
     return {};
-}
-
-bool hasStretches(const Constraints& constraints) {
-    return !constraints.risings.empty() ||
-           std::any_of(constraints.measures.begin(), constraints.measures.end(),
-                       [](const Measure& measure) { return !wholeLevel(measure.stretch); });
 }

@@ -28,7 +28,3 @@ std::string addCondition(std::string_view name, std::string_view value, Constrai
 // the order of their columns (the windows of the whole level first).
 // Returns what is wrong, or an empty string.
 std::string finishConditions(Constraints& constraints, std::int32_t levelLength);
-
-// Whether constraints hold a condition on a stretch, a rising level's
-// included.
-bool hasStretches(const Constraints& constraints);

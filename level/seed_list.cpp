@@ -22,8 +22,8 @@ namespace {
 constexpr std::string_view csvHeader = "seed,count,first_x,last_x,longest_gap";
 constexpr std::size_t longestQuoted = 40;
 constexpr std::size_t plainColumns = 5;
-// The columns after the seed that every row has, and which may be empty.
-constexpr std::array<std::string_view, plainColumns - 1> laterColumns{"count", "first_x", "last_x", "longest_gap"};
+// The columns after the seed that every row has, by name.
+constexpr std::array<std::string_view, plainColumns - 1> everyRowsColumns{"count", "first_x", "last_x", "longest_gap"};
 
 // Levelseek's header: its five columns, then a column for each window and
 // figure of a stretch it measured, as it names them.
@@ -65,8 +65,8 @@ std::string notAnInteger(const SeedListReader& reader, std::string_view row) {
         std::int64_t number = 0;
         const bool mayBeEmpty = column == 1 || column == 2;
         if (!(value.empty() && mayBeEmpty) && readInteger(value, number) != IntegerReading::integer) {
-            if (column < laterColumns.size())
-                return std::string(laterColumns[column]);
+            if (column < everyRowsColumns.size())
+                return std::string(everyRowsColumns[column]);
             return column < reader.names.size() ? reader.names[column] : std::to_string(column + 2);
         }
         comma = next;
@@ -104,6 +104,16 @@ bool sortStoppably(std::vector<std::uint32_t>& values, const std::function<bool(
 
 }  // namespace
 
+std::vector<std::string> laterColumns(std::string_view line) {
+    std::vector<std::string> columns;
+    for (std::size_t comma = line.find(','); comma != std::string_view::npos;) {
+        const std::size_t next = line.find(',', comma + 1);
+        columns.emplace_back(line.substr(comma + 1, next - comma - 1));
+        comma = next;
+    }
+    return columns;
+}
+
 SeedLine readSeedLine(SeedListReader& reader, std::string_view line, std::int32_t& seed, std::string& problem) {
     ++reader.lines;
     const auto where = [&] { return "ligne " + std::to_string(reader.lines) + " : " + quoted(line); };
@@ -111,11 +121,7 @@ SeedLine readSeedLine(SeedListReader& reader, std::string_view line, std::int32_
     if (reader.lines == 1 && isHeader(line)) {
         reader.csvColumns = columns;
         reader.header = true;
-        for (std::size_t comma = line.find(','); comma != std::string_view::npos;) {
-            const std::size_t next = line.find(',', comma + 1);
-            reader.names.emplace_back(line.substr(comma + 1, next - comma - 1));
-            comma = next;
-        }
+        reader.names = laterColumns(line);
         return SeedLine::header;
     }
     if (reader.lines == 1 && columns == 1)

@@ -28,6 +28,9 @@ enum class SeedLine {
     bad,     // not a seed, nor a CSV row of the right shape
 };
 
+// The columns of a CSV line after its first, comma-separated.
+std::vector<std::string> laterColumns(std::string_view line);
+
 // Reads one line, without its line feed. For SeedLine::bad, problem says
 // what is wrong, in French and ISO-8859-1, and quotes the line set apart
 // by userBytesMark (see user_text.h), for forUserWithBytes().

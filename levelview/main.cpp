@@ -526,17 +526,6 @@ struct SheetSeeds {
     std::vector<std::vector<std::string>> rows;  // each seed's other columns
 };
 
-// Returns the columns of a line after its first, comma-separated.
-std::vector<std::string> laterColumns(std::string_view line) {
-    std::vector<std::string> columns;
-    for (std::size_t comma = line.find(','); comma != std::string_view::npos;) {
-        const std::size_t next = line.find(',', comma + 1);
-        columns.emplace_back(line.substr(comma + 1, next - comma - 1));
-        comma = next;
-    }
-    return columns;
-}
-
 // Takes one line of the list. Returns the message of a failure, or an
 // empty string.
 std::string takeSheetLine(SheetSeeds& sheet, std::string_view line) {
