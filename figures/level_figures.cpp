@@ -105,6 +105,20 @@ void addPosition(FigureTracker& tracker, std::int32_t position) {
     ++figures.count;
 }
 
+void addKeptPosition(FigureTracker& tracker, std::int32_t position) {
+    const std::vector<Measure>& measures = tracker.constraints->measures;
+    tracker.kept.resize(measures.size());
+    for (std::size_t index = 0; index < measures.size(); ++index) {
+        if (measures[index].figure == Figure::densest)
+            tracker.kept[index].push_back(position);
+    }
+    addPosition(tracker, position, [&](std::size_t index) {
+        const std::int32_t trailing = tracker.kept[index].front();
+        tracker.kept[index].pop_front();
+        return trailing;
+    });
+}
+
 bool measuresWindows(const Constraints& constraints) {
     return std::any_of(constraints.measures.begin(), constraints.measures.end(),
                        [](const Measure& measure) { return measure.figure == Figure::densest; });

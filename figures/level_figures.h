@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,6 +106,7 @@ struct FigureTracker {
     LevelFigures figures;
     std::int32_t previousX = 0;
     std::array<Window, mostMeasures> windows;
+    std::vector<std::deque<std::int32_t>> kept;  // with addKeptPosition(): each window's positions
 };
 
 // Adds the next asteroid's position, for constraints without a densest
@@ -143,6 +145,12 @@ void addPosition(FigureTracker& tracker, std::int32_t position, NextTrailing&& n
         densest = std::max(densest, window.entered - window.left);
     }
 }
+
+// Adds the next asteroid's position, for a draw that cannot be made again
+// behind itself: each window's trailing edge comes from the positions it
+// holds, kept in the tracker, so memory grows with the windows, not the
+// level. REQUIRES: position is not below the previous one.
+void addKeptPosition(FigureTracker& tracker, std::int32_t position);
 
 // Returns whether constraints measure a densest window.
 bool measuresWindows(const Constraints& constraints);

@@ -456,19 +456,9 @@ bool libraryFigures(const LevelParameters& parameters, const Constraints& constr
     } else {
         // The process's one generator cannot be drawn twice at once: each
         // window's positions are kept instead.
-        std::vector<std::deque<std::int32_t>> inWindow(windows ? measures : 0);
-        const auto nextTrailing = [&](std::size_t index) {
-            const std::int32_t position = inWindow[index].front();
-            inWindow[index].pop_front();
-            return position;
-        };
         const std::lock_guard lock(libraryGenerator);
         generateLevel(parameters, [&](const Asteroid& asteroid) {
-            for (std::size_t index = 0; index < inWindow.size(); ++index) {
-                if (constraints.measures[index].figure == Figure::densest)
-                    inWindow[index].push_back(asteroid.x);
-            }
-            addPosition(tracker, asteroid.x, nextTrailing);
+            addKeptPosition(tracker, asteroid.x);
             return keepGoing();
         });
     }

@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <deque>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -422,20 +421,9 @@ LevelSummary drawnSummary(const LevelParameters& parameters, const Constraints& 
                           LevelFigures* figures = nullptr) {
     LevelSummary summary;
     FigureTracker tracker(constraints);
-    // Each window's trailing edge, from the positions inside it.
-    std::vector<std::deque<std::int32_t>> inWindow(constraints.measures.size());
-    const auto nextTrailing = [&](std::size_t index) {
-        const std::int32_t position = inWindow[index].front();
-        inWindow[index].pop_front();
-        return position;
-    };
     generateLevel(parameters, [&](const Asteroid& asteroid) {
         addAsteroid(summary, asteroid);
-        for (std::size_t index = 0; index < inWindow.size(); ++index) {
-            if (constraints.measures[index].figure == Figure::densest)
-                inWindow[index].push_back(asteroid.x);
-        }
-        addPosition(tracker, asteroid.x, nextTrailing);
+        addKeptPosition(tracker, asteroid.x);
         return true;
     });
     if (figures != nullptr)
